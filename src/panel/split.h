@@ -1,0 +1,43 @@
+#pragma once
+// Cutting an action file into lines and a line into fields.
+//
+// The rule, for a separator s: scanning from the first byte, where the first
+// item starts, the bytes at the scan position are compared with s; a match
+// ends the current item there (an empty one too) and the next starts behind
+// s. Without a match the scan moves one character on, where a byte of 0x80
+// or above takes the byte after it along (a GBK character), so the second
+// byte of such a pair never starts a separator. The scan ends when fewer
+// bytes are left than s has, or at a lead byte that is the text's last byte;
+// the rest is one more item only if it is not empty.
+#include <QByteArray>
+#include <QList>
+
+namespace panel {
+
+// The items of a whole text; an empty text gives none.
+QList<QByteArray> SplitText(const QByteArray &text, const QByteArray &separator);
+
+// The same rule over a text that arrives in pieces, so a large file can be
+// cut without holding more than the items still wanted.
+class Splitter {
+public:
+    explicit Splitter(QByteArray separator) : separator_(std::move(separator)) {}
+
+    // Adds bytes to the text and cuts every item that is complete.
+    void Feed(const QByteArray &bytes);
+    // The text has ended: the rest becomes the last item if not empty.
+    void Finish();
+
+    // Items cut so far, in order; the caller may take them away.
+    QList<QByteArray> &Items() { return items_; }
+
+private:
+    void scan(bool atEnd);
+
+    QByteArray separator_;
+    QByteArray pending_; // the text from the current item's start
+    qsizetype position_ = 0; // scan position within pending_
+    QList<QByteArray> items_;
+};
+
+} // namespace panel

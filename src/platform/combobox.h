@@ -1,0 +1,21 @@
+#pragma once
+// ComboBox: an editable drop-down list. itemSelected comes through a posted
+// event after the operator accepts a pick, also a pick of the item already
+// selected; typing into the text field raises nothing.
+#include <QComboBox>
+
+namespace platform {
+
+class ComboBox : public QComboBox {
+    Q_OBJECT
+public:
+    explicit ComboBox(QWidget *parent = nullptr);
+
+    // 0-based index of the selected item, -1 when none is.
+    int CurrentSelection() const { return currentIndex(); }
+
+Q_SIGNALS:
+    void itemSelected();
+};
+
+} // namespace platform

@@ -1,0 +1,190 @@
+#include "platform/egrid.h"
+
+#include "platform/text.h"
+
+#include <QHeaderView>
+
+namespace platform {
+
+namespace {
+// A cell may hold a very long text (an imported file need not be an action
+// file); only its start is drawn so that painting stays cheap.
+constexpr int kShownBytes = 512;
+
+QString shown(const QByteArray &bytes)
+{
+    if (bytes.size() <= kShownBytes)
+        return FromGbk(bytes);
+    return FromGbk(bytes.left(kShownBytes)) + QChar(0x2026);
+}
+} // namespace
+
+EGridModel::EGridModel(int rows, int columns, QObject *parent)
+    : QAbstractTableModel(parent), rows_(rows), columns_(columns), cells_(rows * columns)
+{
+}
+
+bool EGridModel::Contains(int row, int column) const
+{
+    return row >= 0 && row < rows_ && column >= 0 && column < columns_;
+}
+
+void EGridModel::changed(int row, int column)
+{
+    if (row == 0 && column == 0)
+        return; // the corner has no place on the screen
+    if (row == 0)
+        Q_EMIT headerDataChanged(Qt::Horizontal, column - 1, column - 1);
+    else if (column == 0)
+        Q_EMIT headerDataChanged(Qt::Vertical, row - 1, row - 1);
+    else {
+        const QModelIndex at = index(row - 1, column - 1);
+        Q_EMIT dataChanged(at, at, {Qt::DisplayRole, Qt::EditRole});
+    }
+}
+
+void EGridModel::SetCell(int row, int column, const QByteArray &bytes)
+{
+    if (!Contains(row, column))
+        return;
+    QByteArray &target = cell(row, column);
+    if (target == bytes)
+        return;
+    target = bytes;
+    changed(row, column);
+}
+
+QByteArray EGridModel::GetCell(int row, int column) const
+{
+    return Contains(row, column) ? cell(row, column) : QByteArray();
+}
+
+void EGridModel::Reset()
+{
+    beginResetModel();
+    cells_.fill(QByteArray());
+    endResetModel();
+    Q_EMIT headerDataChanged(Qt::Horizontal, 0, columns_ - 2);
+    Q_EMIT headerDataChanged(Qt::Vertical, 0, rows_ - 2);
+}
+
+int EGridModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : rows_ - 1;
+}
+
+int EGridModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : columns_ - 1;
+}
+
+QVariant EGridModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    const QByteArray &bytes = cell(index.row() + 1, index.column() + 1);
+    switch (role) {
+    case Qt::DisplayRole:
+        return shown(bytes);
+    case Qt::EditRole:
+        return FromGbk(bytes);
+    default:
+        return {};
+    }
+}
+
+bool EGridModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (!index.isValid() || role != Qt::EditRole)
+        return false;
+    const int row = index.row() + 1;
+    const int column = index.column() + 1;
+    const QString text = value.toString();
+    // An editor closed without a change must not re-encode the old bytes:
+    // a cell may hold bytes that are not GBK and they have to survive.
+    if (text == FromGbk(cell(row, column)))
+        return true;
+    SetCell(row, column, ToGbk(text));
+    return true;
+}
+
+QVariant EGridModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole)
+        return {};
+    if (orientation == Qt::Horizontal)
+        return shown(GetCell(0, section + 1));
+    return shown(GetCell(section + 1, 0));
+}
+
+Qt::ItemFlags EGridModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable;
+}
+
+EGrid::EGrid(int rows, int columns, QWidget *parent)
+    : QTableView(parent), model_(new EGridModel(rows, columns, this))
+{
+    setModel(model_);
+    setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setTabKeyNavigation(true);
+    setWordWrap(false);
+    setCornerButtonEnabled(false);
+    setFocusPolicy(Qt::StrongFocus);
+    for (QHeaderView *header : {horizontalHeader(), verticalHeader()}) {
+        header->setSectionResizeMode(QHeaderView::Fixed);
+        header->setSectionsClickable(false);
+        header->setHighlightSections(false);
+        header->setDefaultAlignment(Qt::AlignCenter);
+    }
+    horizontalHeader()->setDefaultSectionSize(100);
+    horizontalHeader()->setFixedHeight(24);
+    verticalHeader()->setDefaultSectionSize(24);
+    verticalHeader()->setFixedWidth(100);
+    verticalHeader()->setMinimumSectionSize(1);
+    horizontalHeader()->setMinimumSectionSize(1);
+}
+
+void EGrid::SetCell(int row, int column, const QByteArray &text)
+{
+    model_->SetCell(row, column, text);
+}
+
+void EGrid::SetCell(int row, int column, int number)
+{
+    model_->SetCell(row, column, ToText(number).toLatin1());
+}
+
+QByteArray EGrid::GetCell(int row, int column) const { return model_->GetCell(row, column); }
+
+void EGrid::SetFocusCell(int row, int column)
+{
+    clearSelection();
+    selectionModel()->clearCurrentIndex();
+    if (row < 1 || row >= model_->Rows() || column >= model_->Columns())
+        return;
+    const QModelIndex at = model_->index(row - 1, qMax(column, 1) - 1);
+    selectionModel()->setCurrentIndex(at, QItemSelectionModel::ClearAndSelect);
+    scrollTo(at);
+}
+
+void EGrid::Reset()
+{
+    model_->Reset();
+    clearSelection();
+    selectionModel()->clearCurrentIndex();
+}
+
+EGrid::Cell EGrid::FocusCell() const
+{
+    const QModelIndex at = currentIndex();
+    if (!at.isValid())
+        return {-1, -1};
+    return {at.row() + 1, at.column() + 1};
+}
+
+} // namespace platform

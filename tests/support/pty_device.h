@@ -1,0 +1,73 @@
+#pragma once
+// A pseudo-terminal standing in for the arm's controller. The program opens
+// the slave side through its own port code (via the resolver); the test reads
+// the master side for the exact bytes. A reader thread drains the master as
+// bytes arrive, the way a real controller takes them off the line.
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <atomic>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <thread>
+
+namespace testing {
+
+class PtyDevice {
+public:
+    PtyDevice();
+    ~PtyDevice();
+    PtyDevice(const PtyDevice &) = delete;
+    PtyDevice &operator=(const PtyDevice &) = delete;
+
+    bool ok() const { return master_ >= 0; }
+    QString path() const { return path_; }
+    int masterFd() const { return master_; }
+
+    // Everything received so far, and forget it.
+    QByteArray take();
+    // Waits until at least `count` bytes have arrived (or the time is up),
+    // then takes everything.
+    QByteArray takeAtLeast(qsizetype count, int timeoutMs = 2000);
+    // Waits `ms` to be sure nothing more comes, then takes everything.
+    QByteArray takeQuiet(int ms = 100);
+    // The separate reads that brought the bytes (a write on the slave side
+    // normally arrives as one read here), and forget them.
+    QList<QByteArray> takeChunks();
+
+    // Writes from the master side reach the program as input.
+    void sendToProgram(const QByteArray &bytes);
+    // Closes the master: the device vanishes for the program.
+    void vanish();
+
+private:
+    void readLoop();
+
+    int master_ = -1;
+    int slave_ = -1; // kept open so the pair survives between the program's opens
+    QString path_;
+    std::thread reader_;
+    std::atomic<bool> stop_{false};
+    std::mutex mutex_;
+    std::condition_variable arrived_;
+    QByteArray received_;
+    QList<QByteArray> chunks_;
+    int wakeup_[2] = {-1, -1};
+};
+
+// Maps COM numbers to devices for as long as it lives; COM numbers it does not
+// know resolve to nothing (no such port).
+class ScopedResolver {
+public:
+    explicit ScopedResolver(std::map<int, QString> devices = {});
+    ~ScopedResolver();
+    void set(int portNumber, const QString &device) { devices_[portNumber] = device; }
+    void remove(int portNumber) { devices_.erase(portNumber); }
+
+private:
+    std::map<int, QString> devices_;
+};
+
+} // namespace testing
