@@ -2,6 +2,7 @@
 
 #include "platform/runtime.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
@@ -24,6 +25,15 @@ void DelayWithEvents(int ms)
         wake.setSingleShot(true);
         wake.setTimerType(Qt::PreciseTimer);
         QObject::connect(&wake, &QTimer::timeout, &loop, &QEventLoop::quit);
+        // A quit request made by a handler inside the wait (the window being
+        // closed) ends the wait as soon as the pending events are handled,
+        // whether or not the toolkit's own quit event ever comes.
+        if (QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance()) {
+            QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, &loop, [&loop] {
+                if (QuitRequested())
+                    loop.quit();
+            });
+        }
         wake.start(int(qMax<qint64>(1, deadline.remainingTime())));
         loop.exec();
     }
