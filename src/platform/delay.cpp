@@ -14,12 +14,13 @@ bool QuitRequested() { return Runtime::quitRequested(); }
 
 void DelayWithEvents(int ms)
 {
-    if (ms <= 0)
+    if (ms <= 0 || QuitRequested())
         return;
     const QDeadlineTimer deadline(ms, Qt::PreciseTimer);
-    while (!deadline.hasExpired() && !QuitRequested()) {
-        // A nested loop woken by a precise timer at the deadline: the wait
-        // sleeps between events instead of spinning.
+    // Each round handles what is pending and then sleeps until the next event
+    // or the deadline; the time is only looked at between rounds, so the
+    // events waiting at the call are handled even by a wait that starts late.
+    do {
         QEventLoop loop;
         QTimer wake;
         wake.setSingleShot(true);
@@ -34,9 +35,9 @@ void DelayWithEvents(int ms)
                     loop.quit();
             });
         }
-        wake.start(int(qMax<qint64>(1, deadline.remainingTime())));
+        wake.start(int(qMax<qint64>(0, deadline.remainingTime())));
         loop.exec();
-    }
+    } while (!deadline.hasExpired() && !QuitRequested());
 }
 
 } // namespace platform
