@@ -54,6 +54,7 @@ private Q_SLOTS:
     void cyclesBoxSetsThePasses_data();
     void cyclesBoxSetsThePasses();
     void emptyFirstRowEndsAtOnceWhateverTheCount();
+    void cyclesBoxIsReadOnceAtTheStart();
     void fullTableTwice();
     void stopDuringWaitEndsAfterThatRow();
     void stopWhileIdleThenRunReplays();
@@ -178,6 +179,19 @@ void ReplayTest::emptyFirstRowEndsAtOnceWhateverTheCount()
     QCOMPARE(s.closer.texts(), QStringList{QStringLiteral("运行结束")});
     QCOMPARE(s.focus.count(), 0);
     QCOMPARE(s.arm.takeQuiet(100), QByteArray());
+}
+
+void ReplayTest::cyclesBoxIsReadOnceAtTheStart()
+{
+    Scene s(Edition::Chinese(), 2);
+    QVERIFY(s.ready);
+    OnceWhen more(s.waitingBefore(2), [&] { s.setCycles(QStringLiteral("5")); });
+
+    s.clickRun();
+
+    QVERIFY(more.fired());
+    QCOMPARE(s.focus.rows(), QList<int>({1, 2}));
+    QCOMPARE(s.closer.texts().size(), 1);
 }
 
 void ReplayTest::fullTableTwice()
