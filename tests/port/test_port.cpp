@@ -717,12 +717,16 @@ void PortTest::lineSettingsOnOpen()
     QVERIFY(!(t.c_lflag & (ICANON | ECHO | ISIG | IEXTEN)));
     QVERIFY(!(t.c_oflag & OPOST));
 
-    // Raw both ways: what the panel sends arrives byte for byte, and what the
-    // controller says is neither echoed back nor able to stop the output.
+    // Raw both ways: what the panel sends arrives byte for byte, in one write,
+    // and what the controller says is neither echoed back nor able to stop
+    // the output.
+    arm.takeChunks();
     arm.sendToProgram(QByteArray("\x13\x03\x04\r\n", 5));
-    const QByteArray command = program.nudge();
-    QCOMPARE(arm.takeAtLeast(command.size()), command);
+    const QByteArray action("80a100b80c120d\n\r\x11");
+    QVERIFY(program.port()->SendText(action));
+    QCOMPARE(arm.takeAtLeast(action.size()), action);
     QCOMPARE(arm.takeQuiet(), QByteArray());
+    QCOMPARE(arm.takeChunks(), QList<QByteArray>{action});
 }
 
 void PortTest::sendsKeepWhatTheDeviceHasNotReadYet()
