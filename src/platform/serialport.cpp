@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #ifdef Q_OS_UNIX
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #endif
@@ -36,6 +37,21 @@ qint64 unsentInDriver(QSerialPort *port)
     return 0;
 }
 
+// Whether the error the port just reported means the device is gone (pulled
+// out, or the other end of a pseudo-terminal closed) rather than a passing
+// fault.
+bool deviceHasGone(QSerialPort *port, int error)
+{
+#if defined(Q_OS_UNIX)
+    Q_UNUSED(error);
+    struct pollfd watch = {int(port->handle()), POLLIN, 0};
+    return ::poll(&watch, 1, 0) > 0 && (watch.revents & (POLLHUP | POLLERR | POLLNVAL));
+#else
+    Q_UNUSED(port);
+    return error == QSerialPort::ResourceError;
+#endif
+}
+
 // Small read buffer: arriving bytes are dropped anyway, and a flooding
 // controller must not make the program's memory grow.
 constexpr qint64 kReadBufferBytes = 4096;
@@ -46,6 +62,8 @@ SerialPort::SerialPort(QObject *parent) : QObject(parent), port_(new QSerialPort
 {
     port_->setReadBufferSize(kReadBufferBytes);
     connect(port_, &QSerialPort::readyRead, this, &SerialPort::drainInput);
+    connect(port_, &QSerialPort::errorOccurred, this,
+            [this](QSerialPort::SerialPortError error) { noticeError(int(error)); });
 }
 
 SerialPort::~SerialPort()
@@ -59,19 +77,39 @@ void SerialPort::drainInput()
     port_->skip(port_->bytesAvailable());
 }
 
-bool SerialPort::IsOpen() const { return port_->isOpen(); }
+void SerialPort::noticeError(int error)
+{
+    if (error != QSerialPort::ReadError && error != QSerialPort::ResourceError)
+        return;
+    if (!port_->isOpen() || !deviceHasGone(port_, error))
+        return;
+    // A vanished device keeps reporting input that cannot be read, as fast as
+    // the loop turns. Let go of it once this notice has been handled (closing
+    // inside it would pull the notifier out from under Qt).
+    const quint64 generation = generation_;
+    QMetaObject::invokeMethod(
+        this, [this, generation] { letGoOfLostDevice(generation); }, Qt::QueuedConnection);
+}
 
-QString SerialPort::DeviceName() const { return port_->isOpen() ? port_->portName() : QString(); }
+void SerialPort::letGoOfLostDevice(quint64 generation)
+{
+    if (generation == generation_ && port_->isOpen())
+        port_->close();
+}
+
+QString SerialPort::DeviceName() const { return open_ ? device_ : QString(); }
 
 bool SerialPort::Start()
 {
     Stop();
+    ++generation_;
     const QString device = ResolveDevice(portNumber_);
     if (device.isEmpty())
         return false;
     port_->setPortName(device);
     // QSerialPort opens exclusively (a lock file plus TIOCEXCL on Unix, no
     // sharing on Windows), so a port another program holds cannot be opened.
+    // The lock file is what stops a program running as root.
     if (!port_->open(QIODevice::ReadWrite))
         return false;
     const bool applied =
@@ -88,8 +126,9 @@ bool SerialPort::Start()
     // RTS is held on where the line has it; a device without modem lines (a
     // pseudo-terminal, some adapters) refuses, which is no reason to fail.
     port_->setRequestToSend(true);
-    port_->clearError();
-    port_->clear(QSerialPort::AllDirections);
+    discardPending();
+    open_ = true;
+    device_ = device;
     return true;
 }
 
@@ -97,23 +136,32 @@ void SerialPort::Stop()
 {
     if (port_->isOpen())
         port_->close();
+    open_ = false;
+    device_.clear();
 }
 
-bool SerialPort::SendText(const QByteArray &bytes)
+void SerialPort::discardPending()
 {
-    if (!port_->isOpen())
-        return false;
-    if (bytes.isEmpty())
-        return true;
-
-    // Discard what is pending: unread input always; unsent output only when
-    // there is some (a write that timed out). Flushing an empty output queue
-    // on a pseudo-terminal would throw away what the other end has not read
-    // yet, which on a real line has already gone out.
+    // Unread input always; unsent output only when there is some (a write
+    // that timed out). Flushing an empty output queue on a pseudo-terminal
+    // can throw away what the other end has not read yet, which on a real
+    // line would already have gone out.
     port_->clear(QSerialPort::Input);
     if (port_->bytesToWrite() > 0 || unsentInDriver(port_) > 0)
         port_->clear(QSerialPort::Output);
     port_->clearError();
+}
+
+bool SerialPort::SendText(const QByteArray &bytes)
+{
+    if (!open_)
+        return false;
+    if (!port_->isOpen())
+        return false; // the device has gone: the write fails at once
+    if (bytes.isEmpty())
+        return true;
+
+    discardPending();
 
     QDeadlineTimer deadline(qint64(settings_.timeoutMs) * (bytes.size() + 1));
     if (port_->write(bytes) != bytes.size())

@@ -5,7 +5,9 @@
 // first and then opens COM n exclusively; SendText discards what is pending,
 // writes, and returns only once the bytes have left (or the write failed or
 // timed out), handling no window events meanwhile. Whatever arrives is read
-// and dropped, so input never piles up.
+// and dropped, so input never piles up. A device that goes away while open is
+// let go quietly: the port still counts as open until Stop, and every send
+// fails at once until a new Start finds a device.
 #include <QObject>
 #include <QString>
 
@@ -42,7 +44,8 @@ public:
 
     bool Start();
     void Stop();
-    bool IsOpen() const;
+    // From a successful Start until Stop, also when the device has gone since.
+    bool IsOpen() const { return open_; }
     bool SendText(const QByteArray &bytes);
     // The device name of the open port, empty when closed.
     QString DeviceName() const;
@@ -60,10 +63,16 @@ public:
 
 private:
     void drainInput();
+    void discardPending();
+    void noticeError(int error);
+    void letGoOfLostDevice(quint64 generation);
 
     QSerialPort *port_;
     LineSettings settings_;
     int portNumber_ = 1;
+    bool open_ = false;
+    QString device_;
+    quint64 generation_ = 0; // counts opens, so a late notice never hits a newer one
 };
 
 } // namespace platform
