@@ -10,6 +10,7 @@
 #include "platform/superbar.h"
 #include "platform/window.h"
 #include "support/modal.h"
+#include "support/open_panel.h"
 #include "support/pty_device.h"
 
 #include <QClipboard>
@@ -39,23 +40,12 @@ Step backspace(int box, int times) { return {Step::Backspace, box, {}, times}; }
 Step paste(int box, const QString &text) { return {Step::Paste, box, text}; }
 Step sliderKey(int slider, Qt::Key key) { return {Step::SliderKey, slider, {}, int(key)}; }
 
-// The panel after start-up, shown, with its port open on a pseudo-terminal.
-struct ArmPanel {
-    explicit ArmPanel(bool english = false)
-        : resolver({{1, arm.path()}}), program(english ? Edition::English() : Edition::Chinese())
+// The panel after start-up with its port open, and the operator's steps.
+struct ArmPanel : testing::OpenPanel {
+    explicit ArmPanel(bool english = false) : OpenPanel(english)
     {
-        program.LoadStartWindow(true);
-        w = program.window();
-        if (!QTest::qWaitForWindowExposed(w))
-            qWarning("window not exposed");
-        QTest::mouseClick(w->Control<QPushButton>(QStringLiteral("按钮1")), Qt::LeftButton);
         startStatus = w->Control<platform::StatusBar>(QStringLiteral("状态条1"))->PaneText(0);
     }
-
-    EditBox *box(int b) const { return w->Control<EditBox>(QStringLiteral("编辑框%1").arg(b)); }
-    SuperBar *slider(int k) const { return w->Control<SuperBar>(QStringLiteral("多功能条%1").arg(k)); }
-    QLabel *label(int k) const { return w->Control<QLabel>(QStringLiteral("标签%1").arg(k)); }
-    bool portOpen() const { return w->Control<platform::SerialPort>(QStringLiteral("端口1"))->IsOpen(); }
 
     void run(const Step &s)
     {
@@ -92,10 +82,6 @@ struct ArmPanel {
         }
     }
 
-    testing::PtyDevice arm;
-    testing::ScopedResolver resolver;
-    Panel program;
-    platform::Window *w = nullptr;
     QString startStatus;
 };
 
