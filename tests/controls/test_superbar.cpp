@@ -155,12 +155,14 @@ void SuperBarTest::heldArrowPagesThenReleaseAddsStep()
         expected.append(p + dir);
     QCOMPARE(w.positions(), expected);
 
-    // The first page comes no sooner than the hold delay, the next ones no
-    // sooner than the paging interval.
-    QVERIFY2(w.reports.first().atMs >= 495, qPrintable(QString::number(w.reports.first().atMs)));
+    // The first page comes no sooner than the hold delay, the i-th one no
+    // sooner than i paging intervals after it (a late page may be followed
+    // by one on time, so the rhythm is checked, not each gap).
+    const qint64 first = w.reports.first().atMs;
+    QVERIFY2(first >= 495, qPrintable(QString::number(first)));
     const int paged = toTheEnd ? int(w.reports.size()) : int(w.reports.size()) - 1;
     for (int i = 1; i < paged; ++i)
-        QVERIFY(w.reports.at(i).atMs - w.reports.at(i - 1).atMs >= 95);
+        QVERIFY(w.reports.at(i).atMs >= first + i * 100 - 5);
 }
 
 void SuperBarTest::heldArrowStopsWhenFocusGoes()
