@@ -257,24 +257,22 @@ void SuperBar::wheelEvent(QWheelEvent *event)
 
 void SuperBar::contextMenuEvent(QContextMenuEvent *event) { event->ignore(); }
 
-void SuperBar::cancelHold()
-{
-    stopRepeat();
-    if (held_ != Held::Thumb)
-        held_ = Held::None; // its release no longer counts as a click
-}
-
 void SuperBar::hideEvent(QHideEvent *event)
 {
-    cancelHold();
+    // A hidden slider gets no release: whatever was held is over.
+    stopRepeat();
+    held_ = Held::None;
     QScrollBar::hideEvent(event);
 }
 
 void SuperBar::focusOutEvent(QFocusEvent *event)
 {
     // A held arrow must not page on by itself once something else (a message
-    // box, another control) has taken the keyboard from the slider.
-    cancelHold();
+    // box, another control) has taken the keyboard from the slider, and its
+    // release no longer counts as a click. A thumb drag goes on to its release.
+    stopRepeat();
+    if (held_ != Held::Thumb)
+        held_ = Held::None;
     QScrollBar::focusOutEvent(event);
 }
 

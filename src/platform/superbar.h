@@ -46,7 +46,6 @@ private:
     void moveTo(qint64 target);
     void repeatPage();
     void stopRepeat();
-    void cancelHold();
 
     Held held_ = Held::None;
     QTimer repeatDelay_;
