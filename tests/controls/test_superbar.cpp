@@ -70,6 +70,7 @@ private Q_SLOTS:
     void heldArrowPagesThenReleaseAddsStep_data();
     void heldArrowPagesThenReleaseAddsStep();
     void heldArrowStopsWhenFocusGoes();
+    void gestureCutOffByHidingDoesNotBlockTheNext();
     void trackClickGoesUnderPointerOnRelease_data();
     void trackClickGoesUnderPointerOnRelease();
     void thumbPressWithoutMoveChangesNothing();
@@ -178,6 +179,17 @@ void SuperBarTest::heldArrowStopsWhenFocusGoes()
     QTest::qWait(800);
     QTest::mouseRelease(&w.bar, Qt::LeftButton, {}, w.arrow(Side::Right));
     QCOMPARE(w.positions(), QList<int>{});
+}
+
+void SuperBarTest::gestureCutOffByHidingDoesNotBlockTheNext()
+{
+    WatchedBar w(0, 179, 90);
+    QTest::mousePress(&w.bar, Qt::LeftButton, {}, testing::Thumb(&w.bar).center());
+    w.bar.hide(); // the release goes nowhere
+    w.bar.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w.bar));
+    QTest::mouseClick(&w.bar, Qt::LeftButton, {}, w.arrow(Side::Right));
+    QCOMPARE(w.positions(), QList<int>{91});
 }
 
 void SuperBarTest::trackClickGoesUnderPointerOnRelease_data()
