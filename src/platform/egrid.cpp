@@ -165,7 +165,9 @@ void EGrid::SetFocusCell(int row, int column)
 {
     clearSelection();
     selectionModel()->clearCurrentIndex();
-    if (row < 1 || row >= model_->Rows() || column >= model_->Columns())
+    // Only a data row can hold the focus; a cell outside the grid (a
+    // negative column included) leaves it cleared.
+    if (row < 1 || row >= model_->Rows() || column < 0 || column >= model_->Columns())
         return;
     const QModelIndex at = model_->index(row - 1, qMax(column, 1) - 1);
     selectionModel()->setCurrentIndex(at, QItemSelectionModel::ClearAndSelect);

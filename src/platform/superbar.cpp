@@ -2,7 +2,10 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QStyleOptionSlider>
+
+#include <limits>
 
 namespace platform {
 
@@ -19,6 +22,10 @@ SuperBar::SuperBar(QWidget *parent) : QScrollBar(Qt::Horizontal, parent)
     setFocusPolicy(Qt::StrongFocus);
     setContextMenuPolicy(Qt::NoContextMenu);
 
+    // The hold delay and the paging rhythm are promised in milliseconds; a
+    // coarse timer may fire up to 5 % early.
+    repeatDelay_.setTimerType(Qt::PreciseTimer);
+    repeatTimer_.setTimerType(Qt::PreciseTimer);
     repeatDelay_.setSingleShot(true);
     repeatDelay_.setInterval(kRepeatDelayMs);
     repeatTimer_.setInterval(kRepeatIntervalMs);
@@ -60,6 +67,42 @@ bool SuperBar::SetMaximum(int v)
         return false;
     setMaximum(v);
     return true;
+}
+
+void SuperBar::initStyleOption(QStyleOptionSlider *option) const
+{
+    QScrollBar::initStyleOption(option);
+    // The styles size the thumb by page * length / (span + page) in unsigned
+    // 32-bit arithmetic, which wraps to a division by zero for spans near
+    // 2^32 (limits near both ends of the int range). For spans that large
+    // they draw the smallest thumb whatever the page is, so leaving the page
+    // out changes nothing on the screen.
+    const qint64 span = qint64(maximum()) - qint64(minimum());
+    if (span > std::numeric_limits<int>::max() / 2)
+        option->pageStep = 0;
+}
+
+void SuperBar::paintEvent(QPaintEvent *event)
+{
+    QScrollBar::paintEvent(event);
+    // An arrow that cannot move the position any further is drawn disabled:
+    // the left one at the minimum, the right one at the maximum.
+    const bool atMinimum = value() <= minimum();
+    const bool atMaximum = value() >= maximum();
+    if (!atMinimum && !atMaximum)
+        return;
+    QPainter painter(this);
+    QStyleOptionSlider opt;
+    initStyleOption(&opt);
+    opt.state &= ~QStyle::State_Enabled;
+    opt.palette.setCurrentColorGroup(QPalette::Disabled);
+    opt.activeSubControls = QStyle::SC_None;
+    opt.subControls = QStyle::SC_None;
+    if (atMinimum)
+        opt.subControls |= QStyle::SC_ScrollBarSubLine;
+    if (atMaximum)
+        opt.subControls |= QStyle::SC_ScrollBarAddLine;
+    style()->drawComplexControl(QStyle::CC_ScrollBar, &opt, &painter, this);
 }
 
 QStyle::SubControl SuperBar::hitTest(const QPoint &pos) const
@@ -174,20 +217,23 @@ void SuperBar::mouseReleaseEvent(QMouseEvent *event)
 void SuperBar::keyPressEvent(QKeyEvent *event)
 {
     const qint64 v = value();
+    // A key event may stand for several presses of a held key.
+    const qint64 times = qMax(1, event->count());
     switch (event->key()) {
     case Qt::Key_Left:
     case Qt::Key_Down:
-        moveTo(v - singleStep());
+        moveTo(v - times * singleStep());
         break;
     case Qt::Key_Right:
     case Qt::Key_Up:
-        moveTo(v + singleStep());
+        moveTo(v + times * singleStep());
         break;
+    // Page Up pages toward the minimum, Page Down toward the maximum.
     case Qt::Key_PageUp:
-        moveTo(v - pageStep());
+        moveTo(v - times * pageStep());
         break;
     case Qt::Key_PageDown:
-        moveTo(v + pageStep());
+        moveTo(v + times * pageStep());
         break;
     case Qt::Key_Home:
         moveTo(minimum());
@@ -213,9 +259,21 @@ void SuperBar::contextMenuEvent(QContextMenuEvent *event) { event->ignore(); }
 
 void SuperBar::hideEvent(QHideEvent *event)
 {
+    // A hidden slider gets no release: whatever was held is over.
     stopRepeat();
     held_ = Held::None;
     QScrollBar::hideEvent(event);
+}
+
+void SuperBar::focusOutEvent(QFocusEvent *event)
+{
+    // A held arrow must not page on by itself once something else (a message
+    // box, another control) has taken the keyboard from the slider, and its
+    // release no longer counts as a click. A thumb drag goes on to its release.
+    stopRepeat();
+    if (held_ != Held::Thumb)
+        held_ = Held::None;
+    QScrollBar::focusOutEvent(event);
 }
 
 } // namespace platform

@@ -1,0 +1,276 @@
+// The action table's grid: 101 x 5 cells holding exact bytes, the title row
+// and column as headers, the focus cell, the reset, and in-place editing by
+// the operator.
+#include "platform/egrid.h"
+#include "platform/text.h"
+
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <climits>
+
+using platform::EGrid;
+
+namespace {
+
+struct ShownGrid {
+    ShownGrid()
+    {
+        grid.setGeometry(0, 0, 440, 300);
+        grid.show();
+        if (!QTest::qWaitForWindowExposed(&grid))
+            qWarning("grid not exposed");
+    }
+    QList<QByteArray> allCells() const
+    {
+        QList<QByteArray> out;
+        for (int r = 0; r <= 100; ++r)
+            for (int c = 0; c <= 4; ++c)
+                out.append(grid.GetCell(r, c));
+        return out;
+    }
+    QModelIndex index(int row, int column) const { return grid.model()->index(row - 1, column - 1); }
+    QPoint centreOf(int row, int column) const { return grid.visualRect(index(row, column)).center(); }
+    QLineEdit *editor() const { return grid.viewport()->findChild<QLineEdit *>(); }
+    bool rowVisible(int row) const
+    {
+        return grid.viewport()->rect().contains(grid.visualRect(index(row, 1)));
+    }
+
+    EGrid grid{101, 5};
+};
+
+// Typing characters that have no key of their own (as an input method does).
+void typeText(QWidget *target, const QString &text)
+{
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(target, &press);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(target, &release);
+    }
+}
+
+// What a real double-click delivers: a click, then the double-click press
+// and its release (QTest::mouseDClick alone sends only the middle event).
+void doubleClick(QWidget *target, QPoint at)
+{
+    QTest::mouseClick(target, Qt::LeftButton, {}, at);
+    QTest::mouseDClick(target, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(target, Qt::LeftButton, {}, at);
+}
+
+} // namespace
+
+class EGridTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void cellsHoldExactBytes_data();
+    void cellsHoldExactBytes();
+    void numbersAreWrittenAsDecimalText();
+    void writesOutsideAreIgnored_data();
+    void writesOutsideAreIgnored();
+    void titlesShowAsHeadersAndCellsDecoded();
+    void focusCell_data();
+    void focusCell();
+    void focusScrollsRowIntoViewAndClearsSelection();
+    void resetEmptiesEverything();
+    void typingEditsTheFocusCell();
+    void doubleClickEditsTheCell();
+    void editorClosedUnchangedKeepsBytes();
+};
+
+void EGridTest::cellsHoldExactBytes_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("a number") << 1 << 1 << QByteArray("80");
+    QTest::newRow("GBK text") << 7 << 0 << platform::ToGbk(QStringLiteral("动作 7"));
+    QTest::newRow("not GBK") << 50 << 2 << QByteArray("\xff\x80\x81\xfe\x00z", 6);
+    QTest::newRow("half a GBK character") << 100 << 4 << QByteArray("9\xb6");
+    QTest::newRow("the corner") << 0 << 0 << QByteArray("x");
+    QTest::newRow("very long") << 3 << 3 << QByteArray(100000, '5');
+    QTest::newRow("empty") << 2 << 2 << QByteArray();
+}
+
+void EGridTest::cellsHoldExactBytes()
+{
+    QFETCH(int, row);
+    QFETCH(int, column);
+    QFETCH(QByteArray, bytes);
+    ShownGrid g;
+    g.grid.SetCell(row, column, QByteArray("old"));
+    g.grid.SetCell(row, column, bytes);
+    QCOMPARE(g.grid.GetCell(row, column), bytes);
+    QVERIFY(!g.grid.grab().isNull()); // drawing it is fine too
+}
+
+void EGridTest::numbersAreWrittenAsDecimalText()
+{
+    EGrid grid(101, 5);
+    const QList<QPair<int, QByteArray>> cases = {
+        {80, "80"}, {0, "0"}, {-20, "-20"}, {INT_MAX, "2147483647"}, {INT_MIN, "-2147483648"}};
+    for (const auto &c : cases) {
+        grid.SetCell(4, 1, c.first);
+        QCOMPARE(grid.GetCell(4, 1), c.second);
+    }
+}
+
+void EGridTest::writesOutsideAreIgnored_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("column");
+    QTest::newRow("row 101") << 101 << 1;
+    QTest::newRow("column 5") << 1 << 5;
+    QTest::newRow("row -1") << -1 << 1;
+    QTest::newRow("column -1") << 1 << -1;
+    QTest::newRow("far away") << INT_MAX << INT_MIN;
+}
+
+void EGridTest::writesOutsideAreIgnored()
+{
+    QFETCH(int, row);
+    QFETCH(int, column);
+    ShownGrid g;
+    g.grid.SetCell(1, 1, QByteArray("80"));
+    const QList<QByteArray> before = g.allCells();
+    QSignalSpy data(g.grid.model(), &QAbstractItemModel::dataChanged);
+    QSignalSpy headers(g.grid.model(), &QAbstractItemModel::headerDataChanged);
+    g.grid.SetCell(row, column, QByteArray("99"));
+    g.grid.SetCell(row, column, 99);
+    QCOMPARE(g.allCells(), before);
+    QCOMPARE(data.count() + headers.count(), 0);
+    QVERIFY(g.grid.GetCell(row, column).isEmpty());
+    QCOMPARE(g.grid.model()->rowCount(), 100);
+    QCOMPARE(g.grid.model()->columnCount(), 4);
+}
+
+void EGridTest::titlesShowAsHeadersAndCellsDecoded()
+{
+    ShownGrid g;
+    g.grid.SetCell(0, 1, platform::ToGbk(QStringLiteral("爪舵机")));
+    g.grid.SetCell(100, 0, platform::ToGbk(QStringLiteral("动作 100")));
+    g.grid.SetCell(2, 3, platform::ToGbk(QStringLiteral("小臂")));
+    QAbstractItemModel *m = g.grid.model();
+    QCOMPARE(m->headerData(0, Qt::Horizontal).toString(), QStringLiteral("爪舵机"));
+    QCOMPARE(m->headerData(99, Qt::Vertical).toString(), QStringLiteral("动作 100"));
+    QCOMPARE(m->data(g.index(2, 3)).toString(), QStringLiteral("小臂"));
+    // Rows 24 high, columns 100 wide, headers included.
+    QCOMPARE(g.grid.rowHeight(0), 24);
+    QCOMPARE(g.grid.columnWidth(0), 100);
+    QCOMPARE(g.grid.horizontalHeader()->height(), 24);
+    QCOMPARE(g.grid.verticalHeader()->width(), 100);
+}
+
+void EGridTest::focusCell_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<int>("focusRow");
+    QTest::addColumn<int>("focusColumn");
+    QTest::newRow("title column lands in column 1") << 5 << 0 << 5 << 1;
+    QTest::newRow("a data cell") << 1 << 1 << 1 << 1;
+    QTest::newRow("last cell") << 100 << 4 << 100 << 4;
+    QTest::newRow("row 101: cleared") << 101 << 1 << -1 << -1;
+    QTest::newRow("column 5: cleared") << 5 << 5 << -1 << -1;
+    QTest::newRow("negative column: cleared") << 5 << -1 << -1 << -1;
+    QTest::newRow("title row: cleared") << 0 << 2 << -1 << -1;
+}
+
+void EGridTest::focusCell()
+{
+    QFETCH(int, row);
+    QFETCH(int, column);
+    QFETCH(int, focusRow);
+    QFETCH(int, focusColumn);
+    ShownGrid g;
+    g.grid.SetFocusCell(30, 3); // some other focus first
+    g.grid.SetFocusCell(row, column);
+    QCOMPARE(g.grid.FocusCell(), (EGrid::Cell{focusRow, focusColumn}));
+}
+
+void EGridTest::focusScrollsRowIntoViewAndClearsSelection()
+{
+    ShownGrid g;
+    QVERIFY(g.rowVisible(1));
+    QVERIFY(!g.rowVisible(100));
+    QTest::mouseClick(g.grid.viewport(), Qt::LeftButton, {}, g.centreOf(2, 2)); // the operator's pick
+    QCOMPARE(g.grid.selectionModel()->selectedIndexes(), QModelIndexList{g.index(2, 2)});
+
+    g.grid.SetFocusCell(100, 0);
+    QCOMPARE(g.grid.FocusCell(), (EGrid::Cell{100, 1}));
+    QVERIFY(g.rowVisible(100));
+    // Only the focus cell is marked; the operator's pick is gone.
+    QCOMPARE(g.grid.selectionModel()->selectedIndexes(), QModelIndexList{g.index(100, 1)});
+
+    g.grid.SetFocusCell(1, 1);
+    QVERIFY(g.rowVisible(1));
+    QCOMPARE(g.grid.selectionModel()->selectedIndexes(), QModelIndexList{g.index(1, 1)});
+}
+
+void EGridTest::resetEmptiesEverything()
+{
+    ShownGrid g;
+    for (int c = 1; c <= 4; ++c)
+        g.grid.SetCell(0, c, QByteArray("title"));
+    for (int r = 0; r <= 100; ++r)
+        for (int c = 0; c <= 4; ++c)
+            g.grid.SetCell(r, c, QByteArray::number(r * 10 + c));
+    g.grid.SetFocusCell(40, 2);
+    g.grid.Reset();
+    for (const QByteArray &cell : g.allCells())
+        QVERIFY(cell.isEmpty());
+    QCOMPARE(g.grid.FocusCell(), (EGrid::Cell{-1, -1}));
+    QVERIFY(g.grid.selectionModel()->selectedIndexes().isEmpty());
+    QCOMPARE(g.grid.model()->rowCount(), 100);
+    QCOMPARE(g.grid.model()->columnCount(), 4);
+    QVERIFY(g.grid.model()->headerData(0, Qt::Horizontal).toString().isEmpty());
+    QVERIFY(g.grid.model()->headerData(99, Qt::Vertical).toString().isEmpty());
+}
+
+void EGridTest::typingEditsTheFocusCell()
+{
+    ShownGrid g;
+    g.grid.SetCell(2, 3, QByteArray("80"));
+    g.grid.SetFocusCell(2, 3);
+    g.grid.setFocus();
+    QTest::keyClick(&g.grid, Qt::Key_9); // the first key opens the editor with it
+    QVERIFY(g.editor());
+    QTest::keyClicks(g.editor(), "5");
+    typeText(g.editor(), QStringLiteral("动"));
+    QTest::keyClick(g.editor(), Qt::Key_Return);
+    QTRY_COMPARE(g.grid.GetCell(2, 3), QByteArray("95") + platform::ToGbk(QStringLiteral("动")));
+    QTRY_VERIFY(!g.editor());
+}
+
+void EGridTest::doubleClickEditsTheCell()
+{
+    ShownGrid g;
+    g.grid.SetCell(4, 1, QByteArray("120"));
+    doubleClick(g.grid.viewport(), g.centreOf(4, 1));
+    QTRY_VERIFY(g.editor());
+    QLineEdit *editor = g.editor();
+    QCOMPARE(editor->text(), QStringLiteral("120"));
+    editor->selectAll();
+    QTest::keyClicks(editor, "abc");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_COMPARE(g.grid.GetCell(4, 1), QByteArray("abc"));
+}
+
+void EGridTest::editorClosedUnchangedKeepsBytes()
+{
+    ShownGrid g;
+    const QByteArray odd("\xff\x80z", 3); // decodes with replacement characters
+    g.grid.SetCell(6, 2, odd);
+    doubleClick(g.grid.viewport(), g.centreOf(6, 2));
+    QTRY_VERIFY(g.editor());
+    QTest::keyClick(g.editor(), Qt::Key_Return);
+    QTRY_VERIFY(!g.editor()); // closed and committed
+    QCOMPARE(g.grid.GetCell(6, 2), odd);
+}
+
+QTEST_MAIN(EGridTest)
+#include "test_egrid.moc"
