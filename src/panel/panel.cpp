@@ -1,6 +1,7 @@
 #include "panel/panel.h"
 
 #include "panel/number.h"
+#include "panel/speed.h"
 #include "platform/combobox.h"
 #include "platform/dialogs.h"
 #include "platform/editbox.h"
@@ -25,17 +26,6 @@ namespace {
 // The default limits, written at start-up in box order: min and max of the
 // gripper, shoulder, elbow and base rotation.
 const char *const kDefaultLimits[8] = {"40", "120", "40", "170", "40", "150", "120", "170"};
-
-// The speed a box's number stands for once brought into 1 to 20, as the
-// speed handler would bring it (it rewrites a speed more than 1e-7 outside).
-double speedInRange(double speed)
-{
-    if (speed - 20.0 > 1e-7)
-        return 20.0;
-    if (!(speed - 1.0 >= -1e-7))
-        return 1.0;
-    return speed;
-}
 
 } // namespace
 
@@ -152,7 +142,7 @@ void Panel::OnWindowCreated()
 
     // The start-up step delay follows the speed the box shows, as the speed
     // handler would compute it; the box itself is only read.
-    stepDelayMs = SpeedDelayMs(speedInRange(ToNumber(speedBox_->Content())));
+    stepDelayMs = SpeedDelayMs(SpeedInRange(ToNumber(speedBox_->Content())));
 
     // Each write runs that box's handler before the next: the base slider's
     // minimum lifts its position from 30 to 120, whose handler runs nested.

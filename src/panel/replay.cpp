@@ -3,6 +3,7 @@
 // alive, so Stop, the speed box and every other control work meanwhile.
 #include "panel/number.h"
 #include "panel/panel.h"
+#include "panel/speed.h"
 
 #include "platform/delay.h"
 #include "platform/dialogs.h"
@@ -81,10 +82,10 @@ void Panel::OnSpeedChanged()
     // Three reads: a rewrite to "20" or "1" runs this handler once more,
     // nested, before the write returns.
     double speed = ToNumber(speedBox_->Content());
-    if (speed - 20.0 > 1e-7)
+    if (SpeedAboveRange(speed))
         speedBox_->SetContent(QStringLiteral("20"));
     speed = ToNumber(speedBox_->Content());
-    if (!(speed - 1.0 >= -1e-7))
+    if (SpeedBelowRange(speed))
         speedBox_->SetContent(QStringLiteral("1"));
     speed = ToNumber(speedBox_->Content());
     stepDelayMs = SpeedDelayMs(speed);
