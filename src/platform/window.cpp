@@ -233,8 +233,12 @@ void Window::ShowCentred()
     // screen smaller than the window the place comes out negative.
     const int left = (area.width() - description_.outerSize.width()) / 2;
     const int top = (area.height() - description_.outerSize.height()) / 2;
-    // move() places the frame's top-left corner, title bar included.
-    move(area.x() + left, area.y() + top);
+    // move() places the frame's top-left corner, title bar included, once
+    // the frame is known; keepOuterSize places it again should the frame
+    // have come out elsewhere.
+    placeFrameAt_ = QPoint(area.x() + left, area.y() + top);
+    placePending_ = true;
+    move(placeFrameAt_);
     show();
     keepOuterSize();
 }
@@ -247,6 +251,13 @@ void Window::keepOuterSize()
     const QSize client = description_.outerSize - frame;
     if (client.isValid() && client != size())
         setFixedSize(client);
+    if (placePending_ && !frame.isEmpty()) {
+        // The first time the frame is known: the window was placed before,
+        // so its outer rectangle may not stand where it was meant to.
+        placePending_ = false;
+        if (frameGeometry().topLeft() != placeFrameAt_)
+            move(placeFrameAt_);
+    }
     dockStatusBar();
 }
 
@@ -312,10 +323,12 @@ bool Window::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
         break;
+    case Qt::Key_Tab:
     case Qt::Key_Backtab:
         // The table keeps only a plain Tab for itself: Shift+Tab leaves it
         // for the control before it (an open cell editor keeps its text).
-        if (!(mods & (Qt::ControlModifier | Qt::AltModifier))) {
+        if ((key->key() == Qt::Key_Backtab || (mods & Qt::ShiftModifier)) &&
+            !(mods & (Qt::ControlModifier | Qt::AltModifier))) {
             if (QWidget *grid = gridOf(target)) {
                 QWidget *before = grid->previousInFocusChain();
                 while (before && before != grid &&

@@ -92,6 +92,8 @@ private:
 
     WindowDesc description_;
     StatusBar *statusBar_ = nullptr;
+    QPoint placeFrameAt_;
+    bool placePending_ = false;
     bool closed_ = false;
 };
 
