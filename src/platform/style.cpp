@@ -145,6 +145,9 @@ public:
         // The table's grid lines are silver whatever the scheme.
         if (hint == SH_Table_GridLineColor)
             return int(qRgb(192, 192, 192));
+        // Message box buttons carry their caption only.
+        if (hint == SH_DialogButtonBox_ButtonsHaveIcons)
+            return 0;
         return QProxyStyle::styleHint(hint, option, widget, returnData);
     }
 
@@ -172,8 +175,11 @@ public:
             const int arrow = qMin(16, r.width() / 2);
             switch (sub) {
             case SC_ComboBoxFrame:
-            case SC_ComboBoxListBoxPopup:
                 return r;
+            case SC_ComboBoxListBoxPopup:
+                // The list drops down from the field's lower edge (the box
+                // places it at this rectangle's bottom line).
+                return r.adjusted(0, 0, 0, 1);
             case SC_ComboBoxArrow:
                 return QRect(r.right() - 1 - arrow, r.top() + 2, arrow, r.height() - 4);
             case SC_ComboBoxEditField:

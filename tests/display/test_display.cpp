@@ -105,6 +105,7 @@ public:
 
     bool ok() const { return !display_.isEmpty(); }
     QString display() const { return display_; }
+    QString folder() const { return dir_.path(); }
 
     QProcessEnvironment environment() const
     {
@@ -319,8 +320,9 @@ void DisplayTest::windowOnABareServer()
     QVERIFY(!program.property("_NET_WM_ICON").contains("not found"));
 
     if (!screenshot.isEmpty()) {
-        const QString file = artifactDir() + QLatin1Char('/') + screenshot;
-        QFile::remove(file);
+        // Taken into the server's own folder and checked there, then kept
+        // as the test's artifact.
+        const QString file = x.folder() + QLatin1Char('/') + screenshot;
         x.run({tool("import"), "-window", "root", "-crop",
                QStringLiteral("%1x%2+%3+%4")
                    .arg(o.frame.width())
@@ -337,6 +339,9 @@ void DisplayTest::windowOnABareServer()
             for (int px = 0; px < shot.width(); px += 3)
                 dark += qGray(shot.pixel(px, y)) < 100;
         QVERIFY2(dark > 500, "the screenshot shows hardly anything drawn");
+        const QString kept = artifactDir() + QLatin1Char('/') + screenshot;
+        QFile::remove(kept);
+        QFile::copy(file, kept);
     }
 }
 

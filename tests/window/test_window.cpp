@@ -277,6 +277,7 @@ private Q_SLOTS:
     void storedSettings_data();
     void storedSettings();
     void statusBarDocksAlongTheBottom();
+    void portListDropsDownBelowItsField();
     void fonts_data();
     void fonts();
     void lookOfTheStyledControls();
@@ -494,6 +495,24 @@ void WindowTest::statusBarDocksAlongTheBottom()
     QVERIFY(pane);
     // The one pane covers the bar.
     QTRY_VERIFY(pane->width() > w->width() * 9 / 10);
+}
+
+void WindowTest::portListDropsDownBelowItsField()
+{
+    Running run(false);
+    Window *w = run.window();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    auto *ports = w->Control<platform::ComboBox>(QStringLiteral("组合框1"));
+    ports->showPopup();
+    QWidget *list = ports->view()->window();
+    QTRY_VERIFY(list->isVisible());
+    const QRect field(ports->mapToGlobal(QPoint(0, 0)), ports->size());
+    const QRect dropped = list->frameGeometry();
+    // Field and list together are 160 high, the list right below the field.
+    QCOMPARE(dropped.top(), field.bottom() + 1);
+    QCOMPARE(field.height() + dropped.height(), 160);
+    QCOMPARE(ports->view()->model()->rowCount(), 10);
+    ports->hidePopup();
 }
 
 void WindowTest::fonts_data() { controlsAsBuilt_data(); }
@@ -739,6 +758,11 @@ void WindowTest::helpShowsTheSevenLines()
     Panel program(Edition::Chinese());
     program.LoadStartWindow(false);
     testing::ModalCloser closer;
+    int buttonsWithIcons = 0;
+    closer.onBox = [&buttonsWithIcons](QWidget *box) {
+        for (QAbstractButton *button : box->findChildren<QAbstractButton *>())
+            buttonsWithIcons += !button->icon().isNull();
+    };
     auto *help = program.window()->Control<QPushButton>(QStringLiteral("按钮8"));
     const std::int32_t records = program.recordCount;
     QTest::mouseClick(help, Qt::LeftButton);
@@ -752,6 +776,7 @@ void WindowTest::helpShowsTheSevenLines()
         QVERIFY(box.appModal);
         QVERIFY(!box.hasOwner);
     }
+    QCOMPARE(buttonsWithIcons, 0); // the OK button shows its caption only
     QCOMPARE(program.recordCount, records);
 }
 
