@@ -6,7 +6,7 @@
 set -euo pipefail
 
 build_pkgs=(cmake ninja-build g++ qt6-base-dev qt6-serialport-dev fonts-wqy-microhei)
-test_pkgs=(xvfb xdotool x11-utils imagemagick python3 clang libclang-rt-14-dev)
+test_pkgs=(xvfb xdotool x11-utils imagemagick openbox desktop-file-utils python3 clang libclang-rt-14-dev)
 
 wanted=("${build_pkgs[@]}")
 if [ "${1:-build}" = test ]; then

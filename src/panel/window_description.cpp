@@ -38,7 +38,7 @@ FontDesc englishFont(const QString &name)
     };
     if (plain.contains(name))
         return kEnglishFace;
-    if (name == QLatin1String("标签6") || name == QLatin1String("标签7"))
+    if (name == QStringLiteral("标签6") || name == QStringLiteral("标签7"))
         return kEnglishVerticalFace;
     return {};
 }
@@ -127,6 +127,9 @@ platform::WindowDesc WindowDescription(const Edition &edition)
             desc.minimum = 0;
             desc.maximum = 179;
             desc.position = sliderPositions[desc.name.right(1).toInt() - 1];
+            // The gripper's slider carries part images of its own.
+            if (desc.name == QStringLiteral("多功能条1"))
+                desc.image = QStringLiteral(":/armpanel/slider1_");
             break;
         case ControlKind::EGrid:
             desc.rows = 101;

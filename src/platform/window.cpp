@@ -7,10 +7,14 @@
 #include "platform/runtime.h"
 #include "platform/serialport.h"
 #include "platform/statusbar.h"
+#include "platform/style.h"
 #include "platform/superbar.h"
 
 #include <QApplication>
+#include <QAbstractItemView>
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QFontDatabase>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -22,32 +26,75 @@ namespace platform {
 
 namespace {
 
+// Faces the window descriptions name that a system may lack, each with the
+// faces that stand in for it, best first. The vertical-writing variant ("@"
+// before the name) lays its text out as the plain face does here, so its
+// Latin text renders in the same face.
+void insertFontStandIns()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    const QString yahei = QStringLiteral("微软雅黑");
+    const QStringList yaheiStandIns = {QStringLiteral("Microsoft YaHei"),
+                                       QStringLiteral("WenQuanYi Micro Hei")};
+    QFont::insertSubstitutions(yahei, yaheiStandIns);
+    QFont::insertSubstitutions(QLatin1Char('@') + yahei, QStringList{yahei} + yaheiStandIns);
+}
+
 QFont fontFor(const FontDesc &desc)
 {
-    QFont font = QApplication::font();
-    if (desc.face.isEmpty())
-        return font;
+    insertFontStandIns();
+    QFont font = DefaultGuiFont();
     font.setFamily(desc.face);
     if (desc.pixelHeight > 0)
         font.setPixelSize(desc.pixelHeight);
-    font.setBold(desc.bold);
+    font.setWeight(desc.bold ? QFont::Bold : QFont::Normal);
+    font.setItalic(false);
+    font.setUnderline(false);
+    font.setStrikeOut(false);
     return font;
 }
 
+// The dropped-down list of a port list and its text field are this high
+// together.
+constexpr int kDroppedHeight = 160;
+
 } // namespace
+
+QFont DefaultGuiFont()
+{
+    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+#ifndef Q_OS_WIN
+    // Windows' GUI font on a Chinese system is a CJK face at 9 points, whose
+    // narrow digits let three of them fit the 24-pixel limit boxes. Elsewhere
+    // the CJK face the program installs stands in for it, at the system's
+    // own GUI size, with the system's face behind it for anything it lacks.
+    font.setFamilies({QStringLiteral("WenQuanYi Micro Hei"), font.family()});
+#endif
+    return font;
+}
 
 Window::Window(const WindowDesc &description) : description_(description)
 {
     setAttribute(Qt::WA_DeleteOnClose, false);
+    // A fixed frame with the system menu and the close box only: no
+    // minimize or maximize box, no "always on top", an ordinary top-level
+    // window with its own taskbar entry.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setWindowTitle(description_.title);
     if (!description_.icon.isEmpty())
         setWindowIcon(QIcon(description_.icon));
+    // The window's own white reaches every control that draws its parent's
+    // background (labels, group boxes), whatever the visual style's colours.
     QPalette pal = palette();
     pal.setColor(QPalette::Window, description_.background);
     setPalette(pal);
     setAutoFillBackground(true);
+    // Every control without a font of its own uses the default GUI font.
+    setFont(DefaultGuiFont());
     // Until the window manager tells us its frame, the client area is the
     // outer size; keepOuterSize corrects it once the frame is known.
     setFixedSize(description_.outerSize);
@@ -56,6 +103,7 @@ Window::Window(const WindowDesc &description) : description_(description)
     // connected yet.
     for (const ControlDesc &desc : description_.controls)
         build(desc);
+    dockStatusBar();
 
     qApp->installEventFilter(this);
     Runtime::clearQuitRequest();
@@ -79,6 +127,7 @@ void Window::build(const ControlDesc &desc)
     switch (desc.kind) {
     case ControlKind::Button: {
         auto *button = new QPushButton(desc.text, parentWidget);
+        // No button is a default button, so Enter clicks none of them.
         button->setAutoDefault(false);
         button->setDefault(false);
         widget = button;
@@ -89,12 +138,16 @@ void Window::build(const ControlDesc &desc)
         label->setTextFormat(Qt::PlainText);
         label->setWordWrap(false);
         label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        label->setFrameShape(QFrame::NoFrame);
+        label->setAutoFillBackground(true); // black on the window's white
         widget = label;
         break;
     }
     case ControlKind::EditBox: {
         auto *box = new EditBox(parentWidget);
         box->SetStored(desc.text);
+        box->setFrame(true);
+        box->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         widget = box;
         break;
     }
@@ -103,6 +156,10 @@ void Window::build(const ControlDesc &desc)
         combo->addItems(desc.items);
         combo->setCurrentIndex(-1);
         combo->setEditText(QString());
+        // The list drops down below the field; field and list together are
+        // kDroppedHeight high.
+        if (QWidget *list = combo->view() ? combo->view()->window() : nullptr)
+            list->setFixedHeight(qMax(1, kDroppedHeight - desc.rect.height()));
         widget = combo;
         break;
     }
@@ -114,7 +171,8 @@ void Window::build(const ControlDesc &desc)
     }
     case ControlKind::PicBox: {
         auto *picture = new QLabel(parentWidget);
-        picture->setScaledContents(true);
+        picture->setFrameShape(QFrame::NoFrame);
+        picture->setScaledContents(true); // stretched to fill the box
         if (!desc.image.isEmpty())
             picture->setPixmap(QPixmap(desc.image));
         widget = picture;
@@ -123,16 +181,23 @@ void Window::build(const ControlDesc &desc)
     case ControlKind::SuperBar: {
         auto *bar = new SuperBar(parentWidget);
         bar->SetStored(desc.minimum, desc.maximum, desc.position);
+        if (!desc.image.isEmpty())
+            SetSliderPartImages(bar, desc.image);
         widget = bar;
         break;
     }
     case ControlKind::StatusBar: {
         auto *bar = new StatusBar(parentWidget);
+        bar->setSizeGripEnabled(false);
+        statusBar_ = bar;
         widget = bar;
         break;
     }
     case ControlKind::EGrid: {
         auto *grid = new EGrid(desc.rows, desc.columns, parentWidget);
+        grid->setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
+        grid->setShowGrid(true);
+        grid->setGridStyle(Qt::SolidLine);
         widget = grid;
         break;
     }
@@ -149,13 +214,10 @@ void Window::build(const ControlDesc &desc)
     }
 
     widget->setObjectName(desc.name);
-    widget->setFont(fontFor(desc.font));
-    if (desc.kind == ControlKind::StatusBar) {
-        const int height = widget->sizeHint().height();
-        widget->setGeometry(0, this->height() - height, this->width(), height);
-    } else {
+    if (!desc.font.face.isEmpty())
+        widget->setFont(fontFor(desc.font));
+    if (desc.kind != ControlKind::StatusBar)
         widget->setGeometry(desc.rect);
-    }
     if (!desc.focus)
         widget->setFocusPolicy(Qt::NoFocus);
     else if (widget->focusPolicy() == Qt::NoFocus || widget->focusPolicy() == Qt::TabFocus)
@@ -171,22 +233,44 @@ void Window::ShowCentred()
     // screen smaller than the window the place comes out negative.
     const int left = (area.width() - description_.outerSize.width()) / 2;
     const int top = (area.height() - description_.outerSize.height()) / 2;
-    move(area.x() + left, area.y() + top);
+    // move() places the frame's top-left corner, title bar included, once
+    // the frame is known; keepOuterSize places it again should the frame
+    // have come out elsewhere.
+    placeFrameAt_ = QPoint(area.x() + left, area.y() + top);
+    placePending_ = true;
+    move(placeFrameAt_);
     show();
     keepOuterSize();
 }
 
 void Window::keepOuterSize()
 {
+    // The frame is what the window manager adds around the client area
+    // (nothing without one); the client gets the rest of the outer size.
     const QSize frame = frameGeometry().size() - geometry().size();
     const QSize client = description_.outerSize - frame;
-    if (client != size() && client.isValid())
+    if (client.isValid() && client != size())
         setFixedSize(client);
-    // The status bar docks along the bottom edge, across the whole width.
-    if (auto *bar = findChild<StatusBar *>(QString(), Qt::FindDirectChildrenOnly)) {
-        const int height = bar->sizeHint().height();
-        bar->setGeometry(0, this->height() - height, this->width(), height);
+    if (placePending_ && !frame.isEmpty()) {
+        // The first time the frame is known: the window was placed before,
+        // so its outer rectangle may not stand where it was meant to.
+        placePending_ = false;
+        if (frameGeometry().topLeft() != placeFrameAt_)
+            move(placeFrameAt_);
     }
+    dockStatusBar();
+}
+
+void Window::dockStatusBar()
+{
+    // The status bar lies along the bottom edge, across the whole width,
+    // as high as its text needs.
+    if (!statusBar_)
+        return;
+    const int height = statusBar_->sizeHint().height();
+    const QRect docked(0, this->height() - height, this->width(), height);
+    if (statusBar_->geometry() != docked)
+        statusBar_->setGeometry(docked);
 }
 
 bool Window::event(QEvent *event)
@@ -205,20 +289,68 @@ bool Window::event(QEvent *event)
     return handled;
 }
 
+QWidget *Window::gridOf(QWidget *widget) const
+{
+    for (QWidget *w = widget; w && w != this; w = w->parentWidget()) {
+        if (qobject_cast<EGrid *>(w))
+            return w;
+    }
+    return nullptr;
+}
+
 bool Window::eventFilter(QObject *watched, QEvent *event)
 {
-    // Esc closes the window from any of its controls, before the control
-    // itself sees the key, exactly as the close box does.
-    if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
-        auto *key = static_cast<QKeyEvent *>(event);
-        const Qt::KeyboardModifiers mods =
-            key->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
-        auto *target = static_cast<QWidget *>(watched);
-        if (key->key() == Qt::Key_Escape && mods == Qt::NoModifier && target->window() == this &&
-            !closed_) {
+    if (watched == statusBar_ && event->type() == QEvent::LayoutRequest) {
+        // A pane was added or its text changed the bar's height.
+        QMetaObject::invokeMethod(this, &Window::dockStatusBar, Qt::QueuedConnection);
+        return false;
+    }
+    if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
+        return QWidget::eventFilter(watched, event);
+    auto *target = static_cast<QWidget *>(watched);
+    if (target->window() != this || closed_)
+        return QWidget::eventFilter(watched, event);
+
+    auto *key = static_cast<QKeyEvent *>(event);
+    const Qt::KeyboardModifiers mods =
+        key->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
+    switch (key->key()) {
+    case Qt::Key_Escape:
+        // Esc closes the window from any of its controls, before the control
+        // itself sees the key, exactly as the close box does.
+        if (mods == Qt::NoModifier) {
             close();
             return true;
         }
+        break;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        // The table keeps only a plain Tab for itself: Shift+Tab leaves it
+        // for the control before it (an open cell editor keeps its text).
+        if ((key->key() == Qt::Key_Backtab || (mods & Qt::ShiftModifier)) &&
+            !(mods & (Qt::ControlModifier | Qt::AltModifier))) {
+            if (QWidget *grid = gridOf(target)) {
+                QWidget *before = grid->previousInFocusChain();
+                while (before && before != grid &&
+                       (!(before->focusPolicy() & Qt::TabFocus) || !before->isVisible() ||
+                        !before->isEnabled() || before->window() != this ||
+                        gridOf(before) == grid))
+                    before = before->previousInFocusChain();
+                if (before && before != grid)
+                    before->setFocus(Qt::BacktabFocusReason);
+                return true;
+            }
+        }
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // There is no default button, and Enter picks no item of the port
+        // list: typing into its field never counts as a pick.
+        if (qobject_cast<QComboBox *>(target) || qobject_cast<QComboBox *>(target->parentWidget()))
+            return true;
+        break;
+    default:
+        break;
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -3,6 +3,7 @@
 // settings and every control with its name, kind, parent, place, size, text
 // at load and focus flag. Controls are found by their names.
 #include <QColor>
+#include <QFont>
 #include <QRect>
 #include <QSize>
 #include <QString>
@@ -11,6 +12,8 @@
 #include <QWidget>
 
 namespace platform {
+
+class StatusBar;
 
 enum class ControlKind {
     Button,
@@ -25,6 +28,9 @@ enum class ControlKind {
     SerialPort,
     CommonDlg,
 };
+
+// The font of every control that stores none.
+QFont DefaultGuiFont();
 
 struct FontDesc {
     QString face; // empty: the default GUI font
@@ -44,7 +50,7 @@ struct ControlDesc {
     QStringList items;                  // ComboBox
     int minimum = 0, maximum = 0, position = 0; // SuperBar
     int rows = 0, columns = 0;          // EGrid, title row and column counted
-    QString image;                      // PicBox, a file or resource path
+    QString image; // PicBox: a file or resource path; SuperBar: its part images' prefix
 };
 
 struct WindowDesc {
@@ -80,8 +86,14 @@ protected:
 private:
     void build(const ControlDesc &desc);
     void keepOuterSize();
+    void dockStatusBar();
+    // The action table that holds `widget` (the table itself or its editor).
+    QWidget *gridOf(QWidget *widget) const;
 
     WindowDesc description_;
+    StatusBar *statusBar_ = nullptr;
+    QPoint placeFrameAt_;
+    bool placePending_ = false;
     bool closed_ = false;
 };
 

@@ -1,0 +1,784 @@
+// The main window of both editions: every control where the operator expects
+// it, with the texts, fonts and look it is built with, the window's keyboard
+// handling, and the help box.
+#include "panel/panel.h"
+#include "platform/combobox.h"
+#include "platform/editbox.h"
+#include "platform/egrid.h"
+#include "platform/statusbar.h"
+#include "platform/style.h"
+#include "platform/superbar.h"
+#include "platform/text.h"
+#include "platform/window.h"
+#include "support/modal.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QFontInfo>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QtTest>
+
+using panel::Edition;
+using panel::Panel;
+using platform::Window;
+
+namespace {
+
+enum class Kind { Button, Label, EditBox, ComboBox, GroupBox, PicBox, SuperBar, StatusBar, EGrid,
+                  SerialPort, CommonDlg };
+
+// One control as the operator sees it in one edition. x < 0: not present.
+struct Expect {
+    const char *name;
+    Kind kind;
+    int x, y, w, h;
+    const char *text;
+    bool focus;
+    bool shown = true;
+    const char *parent = "";
+};
+
+// The window as built, before anything of the program has run: the control
+// table of the window, edition by edition. Place and size are the outer
+// rectangle in the parent's client area.
+QVector<Expect> expectedControls(bool english)
+{
+    QVector<Expect> t;
+    auto both = [&](Expect e) { t.append(e); };
+    auto pick = [&](Expect zh, Expect en) { t.append(english ? en : zh); };
+    auto zhOnly = [&](Expect e) {
+        if (!english)
+            t.append(e);
+    };
+    pick({"分组框1", Kind::GroupBox, 8, 16, 448, 88, "", false},
+         {"分组框1", Kind::GroupBox, 8, 24, 256, 64, "", false});
+    pick({"标签5", Kind::Label, 14, 43, 42, 24, "端口号", false},
+         {"标签5", Kind::Label, 14, 43, 42, 24, "Serial", false});
+    both({"组合框1", Kind::ComboBox, 56, 46, 96, 20, "", true});
+    pick({"按钮1", Kind::Button, 168, 24, 80, 32, "打开端口", true},
+         {"按钮1", Kind::Button, 168, 40, 80, 32, "Open", true});
+    zhOnly({"按钮11", Kind::Button, 168, 64, 80, 32, "关闭端口", true});
+    zhOnly({"按钮10", Kind::Button, 272, 24, 80, 32, "电位器模式", true});
+    zhOnly({"按钮9", Kind::Button, 272, 64, 80, 32, "上位机模式", true});
+    pick({"按钮8", Kind::Button, 904, 0, 80, 32, "帮助", true},
+         {"按钮8", Kind::Button, 280, 40, 80, 32, "帮助", true, false});
+    both({"分组框3", Kind::GroupBox, 8, 104, 368, 264, "", false});
+    pick({"标签6", Kind::Label, 10, 117, 40, 24, "爪舵机", false},
+         {"标签6", Kind::Label, 10, 117, 54, 24, "Gripper", false});
+    pick({"标签7", Kind::Label, 10, 181, 62, 24, "大臂舵机", false},
+         {"标签7", Kind::Label, 10, 181, 62, 24, "Shoulder", false});
+    pick({"标签8", Kind::Label, 10, 245, 62, 24, "小臂舵机", false},
+         {"标签8", Kind::Label, 10, 245, 62, 24, "Elbow", false});
+    pick({"标签9", Kind::Label, 10, 308, 62, 24, "旋转舵机", false},
+         {"标签9", Kind::Label, 10, 308, 62, 24, "Base", false});
+    both({"多功能条1", Kind::SuperBar, 77, 105, 200, 48, "80", true});
+    both({"多功能条2", Kind::SuperBar, 77, 169, 200, 48, "100", true});
+    both({"多功能条3", Kind::SuperBar, 77, 233, 200, 48, "80", true});
+    both({"多功能条4", Kind::SuperBar, 77, 297, 200, 48, "30", true});
+    both({"标签1", Kind::Label, 288, 117, 80, 24, "标签", false});
+    both({"标签2", Kind::Label, 287, 180, 80, 24, "标签", false});
+    both({"标签3", Kind::Label, 286, 245, 80, 24, "标签", false});
+    both({"标签4", Kind::Label, 286, 309, 80, 24, "标签", false});
+    both({"编辑框1", Kind::EditBox, 78, 151, 24, 16, "", true});
+    both({"编辑框2", Kind::EditBox, 254, 150, 24, 16, "", true});
+    both({"编辑框3", Kind::EditBox, 78, 214, 24, 16, "", true});
+    both({"编辑框4", Kind::EditBox, 255, 212, 24, 16, "", true});
+    both({"编辑框5", Kind::EditBox, 78, 278, 24, 16, "", true});
+    both({"编辑框6", Kind::EditBox, 255, 277, 24, 16, "", true});
+    both({"编辑框7", Kind::EditBox, 78, 341, 24, 16, "", true});
+    both({"编辑框8", Kind::EditBox, 256, 341, 24, 16, "", true});
+    // Docked: its place and size follow the client area (checked apart).
+    both({"状态条1", Kind::StatusBar, -1, -1, -1, -1, "", false});
+    both({"分组框2", Kind::GroupBox, 8, 376, 200, 208, "", false});
+    pick({"按钮2", Kind::Button, 20, 392, 80, 32, "记录", true},
+         {"按钮2", Kind::Button, 20, 392, 80, 32, "Add", true});
+    pick({"按钮3", Kind::Button, 112, 392, 80, 32, "运行", true},
+         {"按钮3", Kind::Button, 112, 392, 80, 32, "Run", true});
+    pick({"按钮4", Kind::Button, 20, 432, 80, 32, "清空", true},
+         {"按钮4", Kind::Button, 20, 432, 80, 32, "Clean", true});
+    pick({"按钮5", Kind::Button, 112, 432, 80, 32, "停止", true},
+         {"按钮5", Kind::Button, 112, 432, 80, 32, "Stop", true});
+    pick({"按钮6", Kind::Button, 20, 472, 80, 32, "保存动作", true},
+         {"按钮6", Kind::Button, 20, 472, 80, 32, "Save", true});
+    pick({"按钮7", Kind::Button, 104, 96, 80, 32, "导入动作", true, true, "分组框2"},
+         {"按钮7", Kind::Button, 104, 96, 80, 32, "load", true, true, "分组框2"});
+    pick({"标签10", Kind::Label, 33, 533, 47, 24, "运行速度", false},
+         {"标签10", Kind::Label, 33, 533, 47, 24, "Speed", false});
+    pick({"编辑框9", Kind::EditBox, 88, 536, 80, 20, "5", true},
+         {"编辑框9", Kind::EditBox, 88, 536, 80, 20, "10", true});
+    pick({"标签11", Kind::Label, 33, 558, 47, 24, "循环次数", false},
+         {"标签11", Kind::Label, 33, 558, 47, 24, "Cycle", false});
+    both({"编辑框10", Kind::EditBox, 88, 559, 80, 20, "1", true});
+    both({"图片框1", Kind::PicBox, 208, 392, 250, 184, "", false});
+    both({"高级表格1", Kind::EGrid, 458, 75, 520, 512, "", true});
+    both({"端口1", Kind::SerialPort, -1, -1, -1, -1, "", false, false});
+    both({"通用对话框1", Kind::CommonDlg, -1, -1, -1, -1, "", false, false});
+    return t;
+}
+
+const char *const kChineseOnly[] = {"按钮11", "按钮10", "按钮9"};
+
+QString kindOf(QObject *o)
+{
+    if (qobject_cast<platform::SuperBar *>(o))
+        return QStringLiteral("SuperBar");
+    if (qobject_cast<platform::EditBox *>(o))
+        return QStringLiteral("EditBox");
+    if (qobject_cast<platform::ComboBox *>(o))
+        return QStringLiteral("ComboBox");
+    if (qobject_cast<platform::StatusBar *>(o))
+        return QStringLiteral("StatusBar");
+    if (qobject_cast<platform::EGrid *>(o))
+        return QStringLiteral("EGrid");
+    if (qobject_cast<QPushButton *>(o))
+        return QStringLiteral("Button");
+    if (qobject_cast<QGroupBox *>(o))
+        return QStringLiteral("GroupBox");
+    if (auto *label = qobject_cast<QLabel *>(o))
+        return label->hasScaledContents() ? QStringLiteral("PicBox") : QStringLiteral("Label");
+    if (o && !o->isWidgetType()) {
+        const QString cls = QString::fromLatin1(o->metaObject()->className());
+        if (cls.endsWith(QLatin1String("SerialPort")))
+            return QStringLiteral("SerialPort");
+        if (cls.endsWith(QLatin1String("SaveDialog")))
+            return QStringLiteral("CommonDlg");
+    }
+    return QStringLiteral("?");
+}
+
+QString kindName(Kind k)
+{
+    static const char *const names[] = {"Button",   "Label",     "EditBox", "ComboBox",
+                                        "GroupBox", "PicBox",    "SuperBar", "StatusBar",
+                                        "EGrid",    "SerialPort", "CommonDlg"};
+    return QString::fromLatin1(names[int(k)]);
+}
+
+// What the control shows as its text when the window has been built.
+QString textAtLoad(QObject *o)
+{
+    if (auto *bar = qobject_cast<platform::SuperBar *>(o))
+        return QString::number(bar->Position());
+    if (auto *box = qobject_cast<QLineEdit *>(o))
+        return box->text();
+    if (auto *combo = qobject_cast<QComboBox *>(o))
+        return combo->currentText();
+    if (auto *button = qobject_cast<QPushButton *>(o))
+        return button->text();
+    if (auto *label = qobject_cast<QLabel *>(o))
+        return label->text();
+    if (auto *group = qobject_cast<QGroupBox *>(o))
+        return group->title();
+    return QString();
+}
+
+// One line per control, so a mismatch names the control and what differs.
+QString describe(const QString &name, const QString &kind, const QString &parent, QRect rect,
+                 const QString &text, bool focus, bool shown)
+{
+    return QStringLiteral("%1 %2 in '%3' at %4,%5 %6x%7 text '%8' focus %9 shown %10")
+        .arg(name, kind, parent)
+        .arg(rect.x())
+        .arg(rect.y())
+        .arg(rect.width())
+        .arg(rect.height())
+        .arg(text)
+        .arg(focus ? "yes" : "no")
+        .arg(shown ? "yes" : "no");
+}
+
+const Edition &editionOf(bool english) { return english ? Edition::English() : Edition::Chinese(); }
+
+// The named control that holds `w` (the port list's field belongs to the list).
+QString controlName(QWidget *w, const Window *window)
+{
+    for (; w && w != window; w = w->parentWidget()) {
+        if (!w->objectName().isEmpty() && !w->objectName().startsWith(QLatin1String("qt_")))
+            return w->objectName();
+    }
+    return QString();
+}
+
+QStringList focusControls(bool english)
+{
+    QStringList names;
+    for (const Expect &e : expectedControls(english))
+        if (e.focus && e.shown)
+            names.append(QString::fromUtf8(e.name));
+    return names;
+}
+
+QString helpLines()
+{
+    return QStringList{
+        QStringLiteral("1、选择与机械手对应的端口号，点击 打开串口。"),
+        QStringLiteral("2、滑动四个滑动条，调整每个舵机的位置。"),
+        QStringLiteral("3、点击记录按钮记录当前的位置，在右侧列表中出现。"),
+        QStringLiteral("4、记录多个位置后，点击运行可以重复之前所保存的动作位置。"),
+        QStringLiteral("5、点击保存动作按钮，将当前的动作组保存到文本中。"),
+        QStringLiteral("6、点击导入动作按钮，可以载入之前保存的动作组文件。"),
+        QStringLiteral("7、运行速度为1-20可调，数字越小运行越慢。"),
+    }.join(QStringLiteral("\r\n"));
+}
+
+// A shown, active window of the running program, so keys go where an
+// operator's would.
+struct Running {
+    explicit Running(bool english) : program(editionOf(english))
+    {
+        program.LoadStartWindow(true);
+        window()->activateWindow();
+    }
+    Window *window() const { return program.window(); }
+    QWidget *control(const char *name) const
+    {
+        return window()->Control<QWidget>(QString::fromUtf8(name));
+    }
+    // Puts the keyboard focus on a control the way a click would.
+    QWidget *focusOn(const char *name) const
+    {
+        QWidget *w = control(name);
+        if (auto *combo = qobject_cast<QComboBox *>(w); combo && combo->lineEdit())
+            w = combo->lineEdit();
+        w->setFocus(Qt::MouseFocusReason);
+        return window()->focusWidget();
+    }
+    QString focused() const { return controlName(window()->focusWidget(), window()); }
+    void key(int k, Qt::KeyboardModifiers mods = Qt::NoModifier) const
+    {
+        QWidget *target = window()->focusWidget() ? window()->focusWidget() : window();
+        QTest::keyClick(target, Qt::Key(k), mods);
+    }
+    Panel program;
+};
+
+QImage grabbed(QWidget *w)
+{
+    w->ensurePolished();
+    return w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+} // namespace
+
+class WindowTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+
+    void windowSettings_data();
+    void windowSettings();
+    void controlsAsBuilt_data();
+    void controlsAsBuilt();
+    void storedSettings_data();
+    void storedSettings();
+    void statusBarDocksAlongTheBottom();
+    void portListDropsDownBelowItsField();
+    void fonts_data();
+    void fonts();
+    void lookOfTheStyledControls();
+
+    void tabVisitsOnlyFocusControls_data();
+    void tabVisitsOnlyFocusControls();
+    void enterAndF1DoNothing();
+    void escClosesFromEveryKindOfControl_data();
+    void escClosesFromEveryKindOfControl();
+    void escWithAModifierKeepsTheWindow_data();
+    void escWithAModifierKeepsTheWindow();
+
+    void helpShowsTheSevenLines();
+};
+
+void WindowTest::init()
+{
+    // Each test starts from the platform's own look; the program applies
+    // its visual style when its window is created.
+    QApplication::setStyle(QStringLiteral("Fusion"));
+}
+
+void WindowTest::windowSettings_data()
+{
+    QTest::addColumn<bool>("english");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("armpanel") << false
+                              << QStringLiteral("四自由度机械手控制软件") + QString(11, ' ') +
+                                     "Designed By Korvanta" + QString(9, ' ') + "V03";
+    QTest::newRow("armpanel_en") << true
+                                 << QStringLiteral("Robotic arm controller") + QString(11, ' ') +
+                                        "Designed By Korvanta" + QString(9, ' ') + "V02";
+}
+
+void WindowTest::windowSettings()
+{
+    QFETCH(bool, english);
+    QFETCH(QString, title);
+    Running run(english);
+    Window *w = run.window();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+
+    QCOMPARE(w->windowTitle(), title);
+    // Offscreen there is no frame: the outer size is the client size.
+    // The offscreen platform draws a frame of its own around the client
+    // area; the outer size counts it. (Where a real window system puts the
+    // window is checked on a real display.)
+    QCOMPARE(w->frameGeometry().size(), QSize(985, 665));
+    // Fixed: the operator cannot resize it.
+    QCOMPARE(w->minimumSize(), w->maximumSize());
+    w->resize(700, 500);
+    QCOMPARE(w->frameGeometry().size(), QSize(985, 665));
+
+    const Qt::WindowFlags flags = w->windowFlags();
+    QCOMPARE(flags & Qt::WindowType_Mask, Qt::Window); // own taskbar entry, not a tool window
+    QVERIFY(flags & Qt::WindowSystemMenuHint);
+    QVERIFY(flags & Qt::WindowCloseButtonHint);
+    QVERIFY(flags & Qt::WindowTitleHint);
+    QVERIFY(!(flags & Qt::WindowMinimizeButtonHint));
+    QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+    QVERIFY(!(flags & Qt::WindowStaysOnTopHint));
+    QVERIFY(!(flags & Qt::WindowContextHelpButtonHint));
+
+    QVERIFY(w->autoFillBackground());
+    QCOMPARE(w->palette().color(QPalette::Window), QColor(255, 255, 255));
+    const QImage shot = grabbed(w);
+    QCOMPARE(QColor(shot.pixel(700, 620)), QColor(255, 255, 255)); // between table and status bar
+
+    const QList<QSize> iconSizes = w->windowIcon().availableSizes();
+    QVERIFY2(iconSizes.contains(QSize(128, 128)), "the window icon is 128 x 128");
+}
+
+void WindowTest::controlsAsBuilt_data()
+{
+    QTest::addColumn<bool>("english");
+    QTest::newRow("armpanel") << false;
+    QTest::newRow("armpanel_en") << true;
+}
+
+void WindowTest::controlsAsBuilt()
+{
+    QFETCH(bool, english);
+    // Built straight from the description: what the window holds before the
+    // program's creation handler writes anything.
+    Window w(panel::WindowDescription(editionOf(english)));
+
+    QStringList expected, actual;
+    for (const Expect &e : expectedControls(english)) {
+        const QString name = QString::fromUtf8(e.name);
+        const bool visual = e.x >= 0;
+        expected.append(describe(name, kindName(e.kind), QString::fromUtf8(e.parent),
+                                 visual ? QRect(e.x, e.y, e.w, e.h) : QRect(),
+                                 QString::fromUtf8(e.text), e.focus, e.shown));
+
+        QObject *o = w.findChild<QObject *>(name);
+        if (!o) {
+            actual.append(name + QStringLiteral(" missing"));
+            continue;
+        }
+        auto *widget = qobject_cast<QWidget *>(o);
+        QString parent;
+        if (widget && widget->parentWidget() != &w)
+            parent = widget->parentWidget()->objectName();
+        const bool docked = qobject_cast<platform::StatusBar *>(o) != nullptr;
+        actual.append(describe(name, kindOf(o), parent,
+                               widget && !docked ? widget->geometry() : QRect(), textAtLoad(o),
+                               widget && (widget->focusPolicy() & Qt::TabFocus),
+                               widget && !widget->isHidden()));
+    }
+    QCOMPARE(actual, expected);
+
+    if (english) {
+        for (const char *name : kChineseOnly)
+            QVERIFY2(!w.findChild<QObject *>(QString::fromUtf8(name)), name);
+    }
+    // The import button sits in its group box, at 112, 472 in the window.
+    QCOMPARE(w.Control<QWidget>(QStringLiteral("按钮7"))->mapTo(&w, QPoint(0, 0)),
+             QPoint(112, 472));
+    // Every control is enabled.
+    for (const Expect &e : expectedControls(english)) {
+        if (auto *widget = w.Control<QWidget>(QString::fromUtf8(e.name)))
+            QVERIFY2(widget->isEnabled(), e.name);
+    }
+}
+
+void WindowTest::storedSettings_data() { controlsAsBuilt_data(); }
+
+void WindowTest::storedSettings()
+{
+    QFETCH(bool, english);
+    Window w(panel::WindowDescription(editionOf(english)));
+
+    for (QPushButton *button : w.findChildren<QPushButton *>()) {
+        QVERIFY2(!button->isDefault() && !button->autoDefault(), qPrintable(button->objectName()));
+        QVERIFY(button->icon().isNull());
+    }
+    for (QLabel *label : w.findChildren<QLabel *>()) {
+        if (label->hasScaledContents() || label->objectName().startsWith(QLatin1String("pane")))
+            continue;
+        QVERIFY2(!label->wordWrap(), qPrintable(label->objectName()));
+        QCOMPARE(label->alignment(), Qt::AlignLeft | Qt::AlignVCenter);
+        QCOMPARE(label->frameShape(), QFrame::NoFrame);
+        QCOMPARE(label->textFormat(), Qt::PlainText);
+        QCOMPARE(label->palette().color(label->foregroundRole()), QColor(Qt::black));
+        QCOMPARE(label->palette().color(label->backgroundRole()), QColor(Qt::white));
+    }
+    for (int n = 1; n <= 10; ++n) {
+        auto *box = w.Control<platform::EditBox>(QStringLiteral("编辑框%1").arg(n));
+        QVERIFY(box->hasFrame());
+        QCOMPARE(box->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
+        QCOMPARE(box->cursorPosition(), 0);
+        QVERIFY(!box->hasSelectedText());
+        QVERIFY(box->validator() == nullptr);
+        QVERIFY(box->inputMask().isEmpty());
+    }
+    for (QGroupBox *group : w.findChildren<QGroupBox *>()) {
+        QVERIFY(group->title().isEmpty());
+        QVERIFY(!group->isCheckable());
+    }
+
+    auto *ports = w.Control<platform::ComboBox>(QStringLiteral("组合框1"));
+    QVERIFY(ports->isEditable());
+    QStringList items;
+    for (int i = 0; i < ports->count(); ++i)
+        items.append(ports->itemText(i));
+    QCOMPARE(items, QStringList({"COM1", "COM2", "COM3", "COM4", "COM5", "COM6", "COM7", "COM8",
+                                 "COM9", "COM10"}));
+    QCOMPARE(ports->CurrentSelection(), -1);
+    QVERIFY(ports->currentText().isEmpty());
+
+    const int positions[] = {80, 100, 80, 30};
+    for (int k = 1; k <= 4; ++k) {
+        auto *bar = w.Control<platform::SuperBar>(QStringLiteral("多功能条%1").arg(k));
+        QCOMPARE(bar->orientation(), Qt::Horizontal);
+        QCOMPARE(bar->Minimum(), 0);
+        QCOMPARE(bar->Maximum(), 179);
+        QCOMPARE(bar->Position(), positions[k - 1]);
+        QCOMPARE(bar->singleStep(), 1);
+        QCOMPARE(bar->pageStep(), 10);
+    }
+
+    auto *grid = w.Control<platform::EGrid>(QStringLiteral("高级表格1"));
+    QCOMPARE(grid->Model()->Rows(), 101);
+    QCOMPARE(grid->Model()->Columns(), 5);
+    for (int row = 0; row <= 100; ++row)
+        for (int column = 0; column <= 4; ++column)
+            QVERIFY(grid->GetCell(row, column).isEmpty());
+    QCOMPARE(grid->rowHeight(0), 24);
+    QCOMPARE(grid->rowHeight(99), 24);
+    QCOMPARE(grid->horizontalHeader()->height(), 24);
+    QCOMPARE(grid->columnWidth(0), 100);
+    QCOMPARE(grid->columnWidth(3), 100);
+    QCOMPARE(grid->verticalHeader()->width(), 100);
+    QVERIFY(grid->showGrid());
+    QCOMPARE(grid->frameShadow(), QFrame::Sunken);
+
+    auto *picture = w.Control<QLabel>(QStringLiteral("图片框1"));
+    QCOMPARE(picture->pixmap().size(), QSize(470, 339));
+    QCOMPARE(picture->frameShape(), QFrame::NoFrame);
+}
+
+void WindowTest::statusBarDocksAlongTheBottom()
+{
+    Running run(false);
+    Window *w = run.window();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    auto *bar = w->Control<platform::StatusBar>(QStringLiteral("状态条1"));
+    QVERIFY(!bar->isSizeGripEnabled());
+    QCOMPARE(bar->PaneCount(), 1);
+    QTRY_COMPARE(bar->height(), bar->sizeHint().height());
+    QCOMPARE(bar->geometry().bottom(), w->height() - 1);
+    QCOMPARE(bar->geometry().left(), 0);
+    QCOMPARE(bar->geometry().width(), w->width());
+    auto *pane = bar->findChild<QLabel *>(QStringLiteral("pane0"));
+    QVERIFY(pane);
+    // The one pane covers the bar.
+    QTRY_VERIFY(pane->width() > w->width() * 9 / 10);
+}
+
+void WindowTest::portListDropsDownBelowItsField()
+{
+    Running run(false);
+    Window *w = run.window();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    auto *ports = w->Control<platform::ComboBox>(QStringLiteral("组合框1"));
+    ports->showPopup();
+    QWidget *list = ports->view()->window();
+    QTRY_VERIFY(list->isVisible());
+    const QRect field(ports->mapToGlobal(QPoint(0, 0)), ports->size());
+    const QRect dropped = list->frameGeometry();
+    // Field and list together are 160 high, the list right below the field.
+    QCOMPARE(dropped.top(), field.bottom() + 1);
+    QCOMPARE(field.height() + dropped.height(), 160);
+    QCOMPARE(ports->view()->model()->rowCount(), 10);
+    ports->hidePopup();
+}
+
+void WindowTest::fonts_data() { controlsAsBuilt_data(); }
+
+void WindowTest::fonts()
+{
+    QFETCH(bool, english);
+    Window w(panel::WindowDescription(editionOf(english)));
+    const QFont standard = platform::DefaultGuiFont();
+
+    const QStringList plainFace = {"按钮1", "按钮2", "按钮3", "按钮4",  "按钮5", "按钮6",
+                                   "按钮7", "标签5", "标签8", "标签9", "标签10", "标签11"};
+    const QStringList verticalFace = {"标签6", "标签7"};
+    QStringList mismatches;
+    for (const Expect &e : expectedControls(english)) {
+        auto *widget = w.Control<QWidget>(QString::fromUtf8(e.name));
+        if (!widget)
+            continue;
+        const QString name = widget->objectName();
+        const QFont font = widget->font();
+        QString wanted;
+        if (english && plainFace.contains(name))
+            wanted = QStringLiteral("微软雅黑");
+        else if (english && verticalFace.contains(name))
+            wanted = QStringLiteral("@微软雅黑");
+        if (wanted.isEmpty()) {
+            if (font.family() != standard.family() || font.pointSizeF() != standard.pointSizeF() ||
+                font.weight() != standard.weight())
+                mismatches.append(name + QStringLiteral(": not the default GUI font but ") +
+                                  font.toString());
+            continue;
+        }
+        if (font.family() != wanted || font.pixelSize() != 12 || font.weight() != QFont::Bold ||
+            font.italic() || font.underline() || font.strikeOut())
+            mismatches.append(name + QStringLiteral(": ") + font.toString());
+    }
+    QVERIFY2(mismatches.isEmpty(), qPrintable(mismatches.join('\n')));
+
+    if (!english)
+        return;
+    // Where the face itself is missing, a stand-in draws it; the vertical
+    // variant draws its Latin text in that same face.
+    const QString plain = QFontInfo(w.Control<QWidget>(QStringLiteral("按钮1"))->font()).family();
+    const QStringList acceptable = {"微软雅黑", "Microsoft YaHei", "WenQuanYi Micro Hei"};
+    QVERIFY2(acceptable.contains(plain), qPrintable(plain));
+    auto *gripper = w.Control<QLabel>(QStringLiteral("标签6"));
+    auto *elbow = w.Control<QLabel>(QStringLiteral("标签8"));
+    QCOMPARE(QFontInfo(gripper->font()).family(), plain);
+    QCOMPARE(QFontInfo(gripper->font()).pixelSize(), 12);
+    QCOMPARE(QFontMetrics(gripper->font()).horizontalAdvance(QStringLiteral("Gripper")),
+             QFontMetrics(elbow->font()).horizontalAdvance(QStringLiteral("Gripper")));
+}
+
+void WindowTest::lookOfTheStyledControls()
+{
+    Running run(false);
+    Window *w = run.window();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    QCOMPARE(platform::CurrentVisualScheme(), 3);
+
+    // Edit boxes are sunken: dark above and left of the white field.
+    const QImage box = grabbed(run.control("编辑框10"));
+    QVERIFY(qGray(box.pixel(0, box.height() / 2)) < 200);
+    QVERIFY(qGray(box.pixel(box.width() / 2, 1)) < 160);
+    QCOMPARE(QColor(box.pixel(box.width() - 4, box.height() / 2)), QColor(Qt::white));
+
+    // The table's grid lines are silver.
+    auto *grid = w->Control<platform::EGrid>(QStringLiteral("高级表格1"));
+    const QImage cells = grabbed(grid->viewport());
+    const int line = grid->columnViewportPosition(0) + grid->columnWidth(0) - 1;
+    QCOMPARE(QColor(cells.pixel(line, 30)), QColor(192, 192, 192));
+    QCOMPARE(QColor(cells.pixel(50, grid->rowViewportPosition(0) + 23)), QColor(192, 192, 192));
+
+    // The gripper's slider wears its own part images; the others keep the
+    // plain look, all alike.
+    auto *gripper = w->Control<platform::SuperBar>(QStringLiteral("多功能条1"));
+    auto *shoulder = w->Control<platform::SuperBar>(QStringLiteral("多功能条2"));
+    auto *elbow = w->Control<platform::SuperBar>(QStringLiteral("多功能条3"));
+    const QImage thumbPart(QStringLiteral(":/armpanel/slider1_left.png"));
+    QCOMPARE(thumbPart.size(), QSize(16, 16));
+    const QImage g = grabbed(gripper);
+    // The left arrow image is drawn at the bar's left end, its middle unscaled.
+    const QColor arrowMiddle = thumbPart.pixelColor(8, 8);
+    QCOMPARE(QColor(g.pixel(8, gripper->height() / 2)).rgb(), arrowMiddle.rgb());
+    QVERIFY(grabbed(shoulder) != g);
+    elbow->SetMaximum(shoulder->Maximum());
+    elbow->SetMinimum(shoulder->Minimum());
+    elbow->setValue(shoulder->value());
+    QCOMPARE(grabbed(elbow), grabbed(shoulder));
+
+    // Buttons are the scheme's: a light top, a silver bottom.
+    const QImage button = grabbed(run.control("按钮2"));
+    const QColor top(button.pixel(40, 3)), bottom(button.pixel(40, button.height() - 3));
+    QVERIFY(top.lightness() > bottom.lightness());
+    QVERIFY(qAbs(bottom.red() - bottom.blue()) < 24); // grey-blue silver, not a hue
+}
+
+void WindowTest::tabVisitsOnlyFocusControls_data() { controlsAsBuilt_data(); }
+
+void WindowTest::tabVisitsOnlyFocusControls()
+{
+    QFETCH(bool, english);
+    Running run(english);
+    QVERIFY(QTest::qWaitForWindowActive(run.window()));
+    const QStringList wanted = focusControls(english);
+
+    // Forwards from the port list: every focus control once, ending in the
+    // table, which then keeps a plain Tab for itself.
+    run.focusOn("组合框1");
+    QStringList forwards{run.focused()};
+    for (int i = 0; i < 60 && forwards.last() != QStringLiteral("高级表格1"); ++i) {
+        run.key(Qt::Key_Tab);
+        forwards.append(run.focused());
+    }
+    QStringList sortedForwards = forwards, sortedWanted = wanted;
+    sortedForwards.sort();
+    sortedWanted.sort();
+    QCOMPARE(sortedForwards, sortedWanted);
+    auto *grid = run.window()->Control<platform::EGrid>(QStringLiteral("高级表格1"));
+    const platform::EGrid::Cell before = grid->FocusCell();
+    for (int i = 0; i < 5; ++i) {
+        run.key(Qt::Key_Tab);
+        QCOMPARE(run.focused(), QStringLiteral("高级表格1"));
+    }
+    QVERIFY(!(grid->FocusCell() == before)); // Tab moved from cell to cell
+
+    // Backwards, Shift+Tab leaves the table and visits the others in the
+    // opposite order, back to the table.
+    QStringList backwards;
+    do {
+        run.key(Qt::Key_Backtab, Qt::ShiftModifier); // what a keyboard's Shift+Tab sends
+        backwards.append(run.focused());
+    } while (backwards.last() != QStringLiteral("高级表格1") && backwards.size() < 60);
+    QStringList reversed = forwards;
+    std::reverse(reversed.begin(), reversed.end());
+    reversed.removeFirst();                          // the table, where we started
+    reversed.append(QStringLiteral("高级表格1"));     // wrapped round
+    QCOMPARE(backwards, reversed);
+}
+
+void WindowTest::enterAndF1DoNothing()
+{
+    Running run(false);
+    Window *w = run.window();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    testing::ModalCloser closer;
+    QList<QSignalSpy *> clicks;
+    for (QPushButton *button : w->findChildren<QPushButton *>())
+        clicks.append(new QSignalSpy(button, &QPushButton::clicked));
+    auto *ports = w->Control<platform::ComboBox>(QStringLiteral("组合框1"));
+    QSignalSpy picked(ports, &platform::ComboBox::itemSelected);
+
+    for (const QString &name : focusControls(false)) {
+        run.focusOn(name.toUtf8().constData());
+        QCOMPARE(run.focused(), name);
+        run.key(Qt::Key_Return);
+        run.key(Qt::Key_Enter, Qt::KeypadModifier);
+        run.key(Qt::Key_F1);
+        QCOMPARE(run.focused(), name); // Enter moves no focus
+    }
+    // A port name typed in full and confirmed with Enter is not a pick.
+    run.focusOn("组合框1");
+    QTest::keyClicks(w->focusWidget(), QStringLiteral("COM3"));
+    run.key(Qt::Key_Return);
+    QTest::qWait(20); // a pick would arrive through a posted event
+    QCOMPARE(picked.count(), 0);
+    QCOMPARE(ports->CurrentSelection(), -1);
+
+    int clicked = 0;
+    for (QSignalSpy *spy : clicks)
+        clicked += spy->count();
+    qDeleteAll(clicks);
+    QCOMPARE(clicked, 0);
+    QVERIFY(closer.seen().isEmpty());
+    QVERIFY(w->isVisible());
+    QVERIFY(!w->IsClosed());
+}
+
+void WindowTest::escClosesFromEveryKindOfControl_data()
+{
+    QTest::addColumn<bool>("english");
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<bool>("editing"); // a table cell's editor is open
+    for (bool english : {false, true}) {
+        const char *edition = english ? "armpanel_en" : "armpanel";
+        for (const char *name : {"多功能条1", "编辑框3", "组合框1", "高级表格1", "按钮2", "编辑框9"})
+            QTest::addRow("%s %s", edition, name) << english << QString::fromUtf8(name) << false;
+        QTest::addRow("%s table editing a cell", edition)
+            << english << QStringLiteral("高级表格1") << true;
+    }
+}
+
+void WindowTest::escClosesFromEveryKindOfControl()
+{
+    QFETCH(bool, english);
+    QFETCH(QString, control);
+    QFETCH(bool, editing);
+    Running run(english);
+    Window *w = run.window();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    run.focusOn(control.toUtf8().constData());
+    if (editing) {
+        auto *grid = w->Control<platform::EGrid>(control);
+        grid->SetFocusCell(3, 2);
+        run.key(Qt::Key_7); // typing opens the cell's editor
+        QVERIFY(qobject_cast<QLineEdit *>(w->focusWidget()));
+    }
+    QCOMPARE(run.focused(), control);
+
+    run.key(Qt::Key_Escape);
+    QVERIFY(w->IsClosed());
+    QVERIFY(!w->isVisible());
+}
+
+void WindowTest::escWithAModifierKeepsTheWindow_data()
+{
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("Ctrl+Esc") << int(Qt::ControlModifier);
+    QTest::newRow("Shift+Esc") << int(Qt::ShiftModifier);
+    QTest::newRow("Alt+Esc") << int(Qt::AltModifier);
+}
+
+void WindowTest::escWithAModifierKeepsTheWindow()
+{
+    QFETCH(int, modifiers);
+    Running run(false);
+    QVERIFY(QTest::qWaitForWindowActive(run.window()));
+    run.focusOn("编辑框1");
+    run.key(Qt::Key_Escape, Qt::KeyboardModifiers(modifiers));
+    QVERIFY(!run.window()->IsClosed());
+    QVERIFY(run.window()->isVisible());
+}
+
+void WindowTest::helpShowsTheSevenLines()
+{
+    const QString expected = helpLines();
+    const QByteArray gbk = platform::ToGbk(panel::HelpText());
+    QCOMPARE(gbk.size(), 342);
+    QCOMPARE(gbk, platform::ToGbk(expected));
+    QCOMPARE(gbk.count("\r\n"), 6);
+    QVERIFY(!gbk.endsWith('\n'));
+
+    Panel program(Edition::Chinese());
+    program.LoadStartWindow(false);
+    testing::ModalCloser closer;
+    int buttonsWithIcons = 0;
+    closer.onBox = [&buttonsWithIcons](QWidget *box) {
+        for (QAbstractButton *button : box->findChildren<QAbstractButton *>())
+            buttonsWithIcons += !button->icon().isNull();
+    };
+    auto *help = program.window()->Control<QPushButton>(QStringLiteral("按钮8"));
+    const std::int32_t records = program.recordCount;
+    QTest::mouseClick(help, Qt::LeftButton);
+    QTest::mouseClick(help, Qt::LeftButton); // shown again at once
+    QCOMPARE(closer.seen().size(), 2);
+    for (const testing::SeenBox &box : closer.seen()) {
+        QCOMPARE(box.caption, QStringLiteral("信息："));
+        QCOMPARE(box.text, expected);
+        QCOMPARE(box.buttons, 1);
+        QVERIFY(!box.hasIcon);
+        QVERIFY(box.appModal);
+        QVERIFY(!box.hasOwner);
+    }
+    QCOMPARE(buttonsWithIcons, 0); // the OK button shows its caption only
+    QCOMPARE(program.recordCount, records);
+}
+
+QTEST_MAIN(WindowTest)
+#include "test_window.moc"
