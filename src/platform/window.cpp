@@ -359,6 +359,11 @@ void Window::closeEvent(QCloseEvent *event)
 {
     closed_ = true;
     Runtime::requestQuit();
+    // The window's components go with it: an open serial port is released
+    // now, not when the message loop has unwound and the objects are freed
+    // (a replay may still be returning from its wait).
+    for (SerialPort *port : findChildren<SerialPort *>())
+        port->Stop();
     event->accept();
 }
 

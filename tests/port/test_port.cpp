@@ -242,6 +242,7 @@ private Q_SLOTS:
     void failedOpenIsSilentAndLeavesThePortClosed_data();
     void failedOpenIsSilentAndLeavesThePortClosed();
     void openPortIsNotSharedWithOthers();
+    void closingTheWindowReleasesThePort();
 
     // Mode commands.
     void modeButtonSendsExactlyItsLetter_data();
@@ -635,6 +636,20 @@ void PortTest::openPortIsNotSharedWithOthers()
     program.click("按钮11");
     OtherProgram later;
     QVERIFY(later.start(arm.path(), false));
+}
+
+void PortTest::closingTheWindowReleasesThePort()
+{
+    testing::PtyDevice arm;
+    testing::ScopedResolver resolver({{1, arm.path()}});
+    Program program(false);
+    program.clickPort();
+    QVERIFY(program.port()->IsOpen());
+
+    program.window()->close();
+    QVERIFY(!program.port()->IsOpen());
+    OtherProgram other;
+    QVERIFY(other.start(arm.path(), false));
 }
 
 // ------------------------------------------------------------ mode commands
