@@ -20,8 +20,8 @@
 #include <thread>
 
 #ifdef Q_OS_UNIX
-#include <csignal>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -514,38 +514,44 @@ void ImportTest::largeFileImportsWithoutMemoryOfItsSize()
 #ifdef Q_OS_UNIX
 void ImportTest::readingStopsOnceAHundredLinesAreIn()
 {
-    // A named pipe stands for a file without end: the writer goes on until
-    // the reader closes its side, so what it got to write bounds what the
-    // import read.
+    // A named pipe stands for a file without end: the writer keeps it full
+    // until the import is over, so what it got to write bounds what the
+    // import read. The test holds a reading end of its own, so that the
+    // writer's open never waits and the import's close never stops it; a
+    // writer that gives up closes its end, which ends the file.
     const QString fifo = path(QStringLiteral("endless"));
-    QCOMPARE(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    std::signal(SIGPIPE, SIG_IGN);
+    const QByteArray fifoName = QFile::encodeName(fifo);
+    QCOMPARE(mkfifo(fifoName.constData(), 0600), 0);
+    const int held = ::open(fifoName.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    QVERIFY(held >= 0);
+    const int fd = ::open(fifoName.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    QVERIFY(fd >= 0);
     constexpr qint64 kGiveUpAfter = 64 * 1024 * 1024; // a reader that never stops
+    std::atomic<bool> done{false};
     std::atomic<qint64> written{0};
     std::thread writer([&] {
-        const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY);
-        if (fd < 0)
-            return;
         QByteArray block;
         for (int i = 0; i < 4096; ++i)
             block += "80,100,80,120\r\n";
-        while (written < kGiveUpAfter) {
-            const ssize_t n = ::write(fd, block.constData(), size_t(block.size()));
-            if (n <= 0)
-                break;
-            written += n;
+        qsizetype at = 0;
+        while (!done && written < kGiveUpAfter) {
+            const ssize_t n = ::write(fd, block.constData() + at, size_t(block.size() - at));
+            if (n > 0) {
+                written += n;
+                at = (at + n) % block.size();
+            } else {
+                struct pollfd room {fd, POLLOUT, 0};
+                ::poll(&room, 1, 10);
+            }
         }
         ::close(fd);
     });
 
     Program program;
     importFile(program, fifo);
-    if (written == 0) {
-        // The import never opened the pipe: let the writer go.
-        const int fd = ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK);
-        ::close(fd);
-    }
+    done = true;
     writer.join();
+    ::close(held);
 
     QCOMPARE(program.table(), QList<Row>(100, Row{"80", "100", "80", "120"}));
     QVERIFY2(written < 4 * 1024 * 1024, qPrintable(QStringLiteral("%1 bytes were read").arg(written)));

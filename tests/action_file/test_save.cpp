@@ -20,7 +20,10 @@
 
 #ifdef Q_OS_UNIX
 #include <csignal>
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 using namespace actionfile;
@@ -58,6 +61,8 @@ private Q_SLOTS:
     void saveBeyondTheFileSizeLimitIsReportedAndKeepsTheOldFile_data();
     void saveBeyondTheFileSizeLimitIsReportedAndKeepsTheOldFile();
     void saveKilledMidwayKeepsTheOldFile();
+    void saveIntoANamedPipeWritesThroughIt_data();
+    void saveIntoANamedPipeWritesThroughIt();
 #endif
 
 private:
@@ -422,6 +427,48 @@ void SaveTest::saveKilledMidwayKeepsTheOldFile()
     QVERIFY(run.crashed);
     QCOMPARE(run.exitCode, SIGXFSZ);
     QCOMPARE(ContentOf(target), old);
+}
+
+void SaveTest::saveIntoANamedPipeWritesThroughIt_data()
+{
+    QTest::addColumn<bool>("read");
+    QTest::newRow("someone reads it: the actions go through") << true;
+    QTest::newRow("nobody reads it: the save fails at once") << false;
+}
+
+void SaveTest::saveIntoANamedPipeWritesThroughIt()
+{
+    // Like a device, a pipe must stay what it is: a new file in its place
+    // would end it (and for root, a device node such as /dev/null).
+    QFETCH(bool, read);
+    const QString pipe = path(QStringLiteral("pipe"));
+    const QByteArray pipeName = QFile::encodeName(pipe);
+    QCOMPARE(mkfifo(pipeName.constData(), 0600), 0);
+    const int reader = read ? ::open(pipeName.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+    QCOMPARE(reader >= 0, read);
+
+    Program program;
+    program.record(2);
+    SeenMessage seen;
+    ChooseInNextFileDialog(pipe, Press::Key);
+    AnswerNextQuestion(QDialogButtonBox::Yes);
+    if (!read)
+        CloseNextProgramMessage(&seen);
+    program.save();
+
+    struct stat info {};
+    QCOMPARE(::lstat(pipeName.constData(), &info), 0);
+    QVERIFY(S_ISFIFO(info.st_mode));
+    QCOMPARE(EntriesOf(dir_.path()), QStringList{QStringLiteral("pipe")});
+    if (read) {
+        char got[64];
+        const ssize_t n = ::read(reader, got, sizeof got);
+        ::close(reader);
+        QCOMPARE(QByteArray(got, int(qMax<ssize_t>(n, 0))), kDefaultLine + kDefaultLine);
+    } else {
+        QVERIFY(seen.seen);
+        QCOMPARE(seen.text, Edition::Chinese().saveFailed);
+    }
 }
 #endif
 
