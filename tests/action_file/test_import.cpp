@@ -74,9 +74,18 @@ qint64 peakMemoryKb()
     return -1;
 }
 
-// Starts measuring the peak anew; false where the system does not allow it.
+// Starts measuring the peak anew; false where the system does not allow it,
+// or where the address sanitizer keeps freed memory in quarantine (so the
+// peak says nothing about what the program holds).
 bool resetPeakMemory()
 {
+#if defined(__SANITIZE_ADDRESS__)
+    return false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    return false;
+#endif
+#endif
     QFile refs(QStringLiteral("/proc/self/clear_refs"));
     return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1 && refs.flush();
 }
@@ -110,6 +119,7 @@ private Q_SLOTS:
     void shorterFileLeavesLaterRecordsAndStateAlone();
     void gbkTextShowsDecodedAndKeepsItsBytes();
     void cellBytesReachTheSerialLineUnchanged();
+    void importDuringAReplayFeedsItsNextRows();
     void savedFileImportsBackExactly_data();
     void savedFileImportsBackExactly();
     void browserIsTitledInTheEditionsLanguage_data();
@@ -321,6 +331,34 @@ void ImportTest::cellBytesReachTheSerialLineUnchanged()
     QCOMPARE(closer.texts(), QStringList{QStringLiteral("运行结束")});
 }
 
+void ImportTest::importDuringAReplayFeedsItsNextRows()
+{
+    testing::PtyDevice arm;
+    QVERIFY(arm.ok());
+    testing::ScopedResolver resolver({{1, arm.path()}});
+    Program program;
+    program.click("按钮1");
+    program.panel.window()->Control<platform::EditBox>(QStringLiteral("编辑框9"))->SetContent(QStringLiteral("20"));
+    program.record(2);
+    arm.takeQuiet(50);
+
+    const QString file = path(QStringLiteral("new.txt"));
+    WriteFile(file, "9,9,9,9\r\n1,2,3,4\r\n5,6,7,8\r\n");
+    // The operator imports while the replay waits before its first row,
+    // which it has already read.
+    QTimer::singleShot(0, this, [&] {
+        ChooseInNextFileDialog(file, Press::Key);
+        program.import();
+    });
+    testing::ModalCloser closer;
+    program.click("按钮3");
+
+    const QByteArray sent = QByteArray("80a100b80c120d") + "1a2b3c4d" + "5a6b7c8d";
+    QCOMPARE(arm.takeAtLeast(sent.size()), sent);
+    QCOMPARE(closer.texts(), QStringList{QStringLiteral("运行结束")});
+    QCOMPARE(program.row(1), (Row{"9", "9", "9", "9"}));
+}
+
 void ImportTest::savedFileImportsBackExactly_data()
 {
     QTest::addColumn<bool>("savedByEnglish");
@@ -506,7 +544,7 @@ void ImportTest::largeFileImportsWithoutMemoryOfItsSize()
     if (measured)
         QVERIFY2(grown < 8 * 1024, qPrintable(QStringLiteral("peak grew by %1 KiB").arg(grown)));
     else
-        qWarning("this system does not let a process reset its peak memory: not measured");
+        qWarning("peak memory not measured here");
 #endif
     QCOMPARE(program.table(), rows);
 }
