@@ -305,17 +305,22 @@ void ImportTest::gbkTextShowsDecodedAndKeepsItsBytes()
     QCOMPARE(program.row(1), (Row{gbk(QStringLiteral("爪舵机")), gbk(QStringLiteral("大臂")), notGbk, ""}));
 }
 
+// Opens COM1 (the arm) and sets the fastest replay.
+void connectArm(const Program &program, testing::PtyDevice &arm)
+{
+    program.click("按钮1");
+    QVERIFY(program.panel.window()->Control<platform::SerialPort>(QStringLiteral("端口1"))->IsOpen());
+    program.panel.window()->Control<platform::EditBox>(QStringLiteral("编辑框9"))->SetContent(QStringLiteral("20"));
+    arm.takeQuiet(50);
+}
+
 void ImportTest::cellBytesReachTheSerialLineUnchanged()
 {
     testing::PtyDevice arm;
     QVERIFY(arm.ok());
     testing::ScopedResolver resolver({{1, arm.path()}});
     Program program;
-    program.click("按钮1");
-    QVERIFY(program.panel.window()->Control<platform::SerialPort>(QStringLiteral("端口1"))->IsOpen());
-    auto *speed = program.panel.window()->Control<platform::EditBox>(QStringLiteral("编辑框9"));
-    speed->SetContent(QStringLiteral("20"));
-    arm.takeQuiet(50);
+    connectArm(program, arm);
 
     // Bytes that are no GBK text, control bytes and a Chinese character.
     const Row cells{"\xff\x01", "\x7f\x1b\xfe\xff", gbk(QStringLiteral("中")), "\x81\x40x"};
@@ -337,10 +342,8 @@ void ImportTest::importDuringAReplayFeedsItsNextRows()
     QVERIFY(arm.ok());
     testing::ScopedResolver resolver({{1, arm.path()}});
     Program program;
-    program.click("按钮1");
-    program.panel.window()->Control<platform::EditBox>(QStringLiteral("编辑框9"))->SetContent(QStringLiteral("20"));
+    connectArm(program, arm);
     program.record(2);
-    arm.takeQuiet(50);
 
     const QString file = path(QStringLiteral("new.txt"));
     WriteFile(file, "9,9,9,9\r\n1,2,3,4\r\n5,6,7,8\r\n");
