@@ -20,7 +20,7 @@ namespace panel {
 // The items of a whole text; an empty text gives none.
 QList<QByteArray> SplitText(const QByteArray &text, const QByteArray &separator);
 
-// The same rule over a text that arrives in pieces. An item's bytes are handed
+// The same rule over a text that arrives in chunks. An item's bytes are handed
 // on as soon as they are known to belong to it, and its end once it is known
 // to end, so the splitter itself holds no more than a separator's length of
 // the text: a huge file with endless lines costs no memory unless the

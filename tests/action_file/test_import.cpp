@@ -91,8 +91,8 @@ bool resetPeakMemory()
 }
 #endif
 
-// A file of `bytes` bytes made of `line` over and over, written piece by
-// piece so that the test itself holds little of it.
+// A file of `bytes` bytes made of `line` over and over, written a block at a
+// time so that the test itself holds little of it.
 void writeLargeFile(const QString &path, const QByteArray &line, qint64 bytes)
 {
     QFile file(path);

@@ -1,5 +1,5 @@
 // The splitting rule of action files, for lines ("\r\n") and fields (","),
-// whole and streamed: a text that arrives in pieces, cut anywhere, splits
+// whole and streamed: a text that arrives in chunks, cut anywhere, splits
 // exactly as the whole text does.
 #include "panel/split.h"
 
@@ -13,7 +13,7 @@ using Items = QList<QByteArray>;
 namespace {
 
 // Feeds the text cut at the given places, then finishes.
-Items splitInPieces(const QByteArray &text, const QByteArray &separator, const QList<int> &cuts)
+Items splitInChunks(const QByteArray &text, const QByteArray &separator, const QList<int> &cuts)
 {
     Items items;
     QByteArray current;
@@ -21,7 +21,7 @@ Items splitInPieces(const QByteArray &text, const QByteArray &separator, const Q
     Splitter splitter(
         separator,
         [&](QByteArrayView bytes) {
-            current.append(bytes.isEmpty() ? QByteArrayView("<an empty piece>") : bytes);
+            current.append(bytes.isEmpty() ? QByteArrayView("<an empty chunk>") : bytes);
             open = true;
         },
         [&] {
@@ -55,8 +55,8 @@ class SplitTest : public QObject {
 private Q_SLOTS:
     void splitsByTheRule_data();
     void splitsByTheRule();
-    void piecesSplitAsTheWholeText_data();
-    void piecesSplitAsTheWholeText();
+    void chunksSplitAsTheWholeText_data();
+    void chunksSplitAsTheWholeText();
     void splitterServesAnotherTextAfterFinish();
 };
 
@@ -120,7 +120,7 @@ void SplitTest::splitsByTheRule()
     QCOMPARE(SplitText(text, separator), items);
 }
 
-void SplitTest::piecesSplitAsTheWholeText_data()
+void SplitTest::chunksSplitAsTheWholeText_data()
 {
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<QByteArray>("separator");
@@ -135,25 +135,25 @@ void SplitTest::piecesSplitAsTheWholeText_data()
                                      << QByteArray("\r\n");
 }
 
-void SplitTest::piecesSplitAsTheWholeText()
+void SplitTest::chunksSplitAsTheWholeText()
 {
     QFETCH(QByteArray, text);
     QFETCH(QByteArray, separator);
     const Items whole = SplitText(text, separator);
     const int n = int(text.size());
 
-    // Every piece size, from single bytes to the whole text.
+    // Every chunk size, from single bytes to the whole text.
     for (int size = 1; size <= n; ++size) {
         QList<int> cuts;
         for (int at = size; at < n; at += size)
             cuts.append(at);
-        QVERIFY2(splitInPieces(text, separator, cuts) == whole, qPrintable(describe(cuts)));
+        QVERIFY2(splitInChunks(text, separator, cuts) == whole, qPrintable(describe(cuts)));
     }
-    // Every way of cutting it into up to three pieces, empty pieces included.
+    // Every way of cutting it into up to three chunks, empty chunks included.
     for (int a = 0; a <= n; ++a) {
         for (int b = a; b <= n; ++b) {
             const QList<int> cuts{a, b};
-            QVERIFY2(splitInPieces(text, separator, cuts) == whole, qPrintable(describe(cuts)));
+            QVERIFY2(splitInChunks(text, separator, cuts) == whole, qPrintable(describe(cuts)));
         }
     }
 }
