@@ -1,17 +1,42 @@
 #include "panel/split.h"
 
+#include <cstring>
+
 namespace panel {
 
-void Splitter::scan(bool atEnd)
+Splitter::Splitter(QByteArray separator, Bytes bytes, End end)
+    : separator_(std::move(separator)), bytes_(std::move(bytes)), end_(std::move(end))
 {
+}
+
+void Splitter::give(QByteArrayView bytes)
+{
+    if (bytes.isEmpty())
+        return;
+    itemHasBytes_ = true;
+    bytes_(bytes);
+}
+
+void Splitter::endItem()
+{
+    itemHasBytes_ = false;
+    end_();
+}
+
+void Splitter::scan(QByteArrayView text, bool atEnd)
+{
+    const char *data = text.data();
+    const qsizetype length = text.size();
     const qsizetype sepLength = separator_.size();
-    const char *data = pending_.constData();
-    const qsizetype length = pending_.size();
+    const char *sep = separator_.constData();
     qsizetype itemStart = 0;
-    qsizetype pos = position_;
-    while (length - pos >= sepLength) {
-        if (sepLength > 0 && memcmp(data + pos, separator_.constData(), size_t(sepLength)) == 0) {
-            items_.append(pending_.mid(itemStart, pos - itemStart));
+    qsizetype pos = 0;
+    // An empty separator never matches: the whole text is one item.
+    while (length - pos >= sepLength && pos < length) {
+        if (sepLength > 0 && data[pos] == sep[0]
+            && std::memcmp(data + pos, sep, size_t(sepLength)) == 0) {
+            give(text.sliced(itemStart, pos - itemStart));
+            endItem();
             pos += sepLength;
             itemStart = pos;
             continue;
@@ -25,31 +50,46 @@ void Splitter::scan(bool atEnd)
         }
     }
     if (atEnd) {
-        if (itemStart < length)
-            items_.append(pending_.mid(itemStart));
-        pending_.clear();
-        position_ = 0;
+        give(text.sliced(itemStart));
+        if (itemHasBytes_)
+            endItem();
+        unscanned_.clear();
         return;
     }
-    // Keep only the unfinished item.
-    pending_.remove(0, itemStart);
-    position_ = pos - itemStart;
+    // What lies before the scan position surely belongs to the current item;
+    // the bytes from there on may yet start a separator.
+    give(text.sliced(itemStart, pos - itemStart));
+    unscanned_ = text.sliced(pos).toByteArray();
 }
 
-void Splitter::Feed(const QByteArray &bytes)
+void Splitter::Feed(QByteArrayView bytes)
 {
-    pending_.append(bytes);
-    scan(false);
+    if (unscanned_.isEmpty()) {
+        scan(bytes, false);
+        return;
+    }
+    QByteArray joined = unscanned_;
+    joined.append(bytes);
+    scan(joined, false);
 }
 
-void Splitter::Finish() { scan(true); }
+void Splitter::Finish()
+{
+    const QByteArray rest = std::move(unscanned_);
+    unscanned_.clear();
+    scan(rest, true);
+}
 
 QList<QByteArray> SplitText(const QByteArray &text, const QByteArray &separator)
 {
-    Splitter splitter(separator);
+    QList<QByteArray> items;
+    QByteArray current;
+    Splitter splitter(
+        separator, [&](QByteArrayView bytes) { current.append(bytes); },
+        [&] { items.append(std::exchange(current, QByteArray())); });
     splitter.Feed(text);
     splitter.Finish();
-    return std::move(splitter.Items());
+    return items;
 }
 
 } // namespace panel

@@ -10,34 +10,46 @@
 // bytes are left than s has, or at a lead byte that is the text's last byte;
 // the rest is one more item only if it is not empty.
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
+
+#include <functional>
 
 namespace panel {
 
 // The items of a whole text; an empty text gives none.
 QList<QByteArray> SplitText(const QByteArray &text, const QByteArray &separator);
 
-// The same rule over a text that arrives in pieces, so a large file can be
-// cut without holding more than the items still wanted.
+// The same rule over a text that arrives in chunks. An item's bytes are handed
+// on as soon as they are known to belong to it, and its end once it is known
+// to end, so the splitter itself holds no more than a separator's length of
+// the text: a huge file with endless lines costs no memory unless the
+// receiver keeps what it is given.
 class Splitter {
 public:
-    explicit Splitter(QByteArray separator) : separator_(std::move(separator)) {}
+    // Some bytes of the current item (never empty), in order.
+    using Bytes = std::function<void(QByteArrayView bytes)>;
+    // The current item is complete; the next one starts.
+    using End = std::function<void()>;
 
-    // Adds bytes to the text and cuts every item that is complete.
-    void Feed(const QByteArray &bytes);
-    // The text has ended: the rest becomes the last item if not empty.
+    Splitter(QByteArray separator, Bytes bytes, End end);
+
+    // Adds bytes to the text.
+    void Feed(QByteArrayView bytes);
+    // The text has ended: the rest is the last item if it is not empty. The
+    // splitter is then ready for a new text.
     void Finish();
 
-    // Items cut so far, in order; the caller may take them away.
-    QList<QByteArray> &Items() { return items_; }
-
 private:
-    void scan(bool atEnd);
+    void scan(QByteArrayView text, bool atEnd);
+    void give(QByteArrayView bytes);
+    void endItem();
 
     QByteArray separator_;
-    QByteArray pending_; // the text from the current item's start
-    qsizetype position_ = 0; // scan position within pending_
-    QList<QByteArray> items_;
+    Bytes bytes_;
+    End end_;
+    QByteArray unscanned_; // at most a separator's length, or a lone lead byte
+    bool itemHasBytes_ = false;
 };
 
 } // namespace panel

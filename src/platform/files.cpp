@@ -4,6 +4,12 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 namespace platform {
 
 namespace {
@@ -36,10 +42,54 @@ QByteArray ReadWholeFile(const QString &path)
     return ok ? whole : QByteArray();
 }
 
+namespace {
+
+// A device or a named pipe is written in place: a new file put in its place
+// would destroy it (a device node like /dev/null, for root, included).
+bool writeInPlace(const QString &path, const QByteArray &bytes)
+{
+#ifdef Q_OS_UNIX
+    // Not blocking in the open: a pipe that nobody reads, or a serial line
+    // that waits for its carrier, fails at once instead of hanging.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags == -1 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == -1) {
+        ::close(fd);
+        return false;
+    }
+    const char *data = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, data, size_t(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ::close(fd);
+            return false;
+        }
+        data += n;
+        left -= n;
+    }
+    return ::close(fd) == 0;
+#else
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    return file.write(bytes) == bytes.size() && file.flush();
+#endif
+}
+
+} // namespace
+
 bool WriteWholeFile(const QString &path, const QByteArray &bytes)
 {
     if (path.isEmpty())
         return false;
+    const QFileInfo target(path);
+    if (target.exists() && !target.isFile() && !target.isDir())
+        return writeInPlace(path, bytes);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;

@@ -17,8 +17,9 @@ bool ReadFileInChunks(const QString &path, const std::function<bool(const QByteA
 
 // Replaces the file's whole content with exactly these bytes. The bytes go to
 // a temporary file that then takes the old one's place, so a failed or cut
-// off write never leaves a half-written or emptied file behind. False on any
-// failure.
+// off write never leaves a half-written or emptied file behind. A device or a
+// named pipe is written in place instead, as it cannot be replaced without
+// being destroyed. False on any failure.
 bool WriteWholeFile(const QString &path, const QByteArray &bytes);
 
 } // namespace platform
