@@ -13,7 +13,6 @@
 namespace panel {
 
 namespace {
-constexpr int kTableRows = 100;
 constexpr int kTableColumns = 4;
 const QByteArray kLineEnd = QByteArrayLiteral("\r\n");
 const QByteArray kFieldSeparator = QByteArrayLiteral(",");
@@ -30,7 +29,7 @@ public:
         if (!Full())
             lines_.Finish();
     }
-    bool Full() const { return rows_.size() >= kTableRows; }
+    bool Full() const { return rows_.size() >= Panel::kActionRows; }
     const QList<QList<QByteArray>> &Rows() const { return rows_; }
 
 private:

@@ -162,7 +162,7 @@ void Panel::WriteActionTitles()
     for (int k = 0; k < 4; ++k)
         grid_->SetCell(0, k + 1, platform::ToGbk(edition_.servoTitles.at(k)));
     const QByteArray prefix = platform::ToGbk(edition_.rowTitlePrefix);
-    for (int n = 1; n <= 100; ++n)
+    for (int n = 1; n <= kActionRows; ++n)
         grid_->SetCell(n, 0, prefix + platform::ToText(n).toLatin1());
 }
 

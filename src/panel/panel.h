@@ -42,6 +42,9 @@ public:
     // Releases the program-wide texts; the runtime calls it once at the end.
     void ProgramExit();
 
+    // The action table holds this many actions, rows 1 to 100.
+    static constexpr int kActionRows = 100;
+
     const Edition &edition() const { return edition_; }
     platform::Window *window() const { return window_.get(); }
 

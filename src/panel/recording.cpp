@@ -8,13 +8,9 @@
 
 namespace panel {
 
-namespace {
-constexpr int kTableRows = 100;
-}
-
 void Panel::OnRecordClick()
 {
-    if (recordCount >= kTableRows) {
+    if (recordCount >= Panel::kActionRows) {
         platform::ShowMessage(edition_.memoryFull);
         return;
     }

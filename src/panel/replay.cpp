@@ -13,10 +13,6 @@
 
 namespace panel {
 
-namespace {
-constexpr int kTableRows = 100;
-}
-
 void Panel::OnRunClick()
 {
     // A second Run from inside a running replay's wait would share runRow and
@@ -37,7 +33,7 @@ void Panel::runReplay()
 
     for (std::int32_t cycle = 1; cycle <= cycles; ++cycle) {
         int handled = 0;
-        for (int row = 1; row <= kTableRows; ++row) {
+        for (int row = 1; row <= Panel::kActionRows; ++row) {
             runRow = row;
             RowCells cells;
             for (int k = 0; k < 4; ++k)
