@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #ifdef Q_OS_UNIX
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #endif
@@ -36,6 +37,21 @@ qint64 unsentInDriver(QSerialPort *port)
     return 0;
 }
 
+// Whether the line behind an open port has gone (a USB adapter pulled, the
+// other end of a pseudo-terminal closed). Such a line stays readable for
+// ever and every read gives nothing, so it must not stay open.
+bool lineGone(QSerialPort *port, QSerialPort::SerialPortError error)
+{
+#ifdef Q_OS_UNIX
+    Q_UNUSED(error);
+    struct pollfd fd = {int(port->handle()), POLLIN, 0};
+    return ::poll(&fd, 1, 0) > 0 && (fd.revents & (POLLHUP | POLLERR | POLLNVAL));
+#else
+    Q_UNUSED(port);
+    return error == QSerialPort::ResourceError;
+#endif
+}
+
 // Small read buffer: arriving bytes are dropped anyway, and a flooding
 // controller must not make the program's memory grow.
 constexpr qint64 kReadBufferBytes = 4096;
@@ -46,6 +62,7 @@ SerialPort::SerialPort(QObject *parent) : QObject(parent), port_(new QSerialPort
 {
     port_->setReadBufferSize(kReadBufferBytes);
     connect(port_, &QSerialPort::readyRead, this, &SerialPort::drainInput);
+    connect(port_, &QSerialPort::errorOccurred, this, &SerialPort::lineError);
 }
 
 SerialPort::~SerialPort()
@@ -57,6 +74,29 @@ void SerialPort::drainInput()
 {
     // Nothing the controller says is used.
     port_->skip(port_->bytesAvailable());
+}
+
+void SerialPort::lineError(int error)
+{
+    const auto kind = static_cast<QSerialPort::SerialPortError>(error);
+    if (kind != QSerialPort::ReadError && kind != QSerialPort::ResourceError)
+        return;
+    // On a line that has gone the read notifier fires without end; left
+    // open, the port would keep the program busy at full load. The close
+    // waits for the event loop: the error may come from inside a read or a
+    // write of QSerialPort itself.
+    if (closePending_)
+        return;
+    closePending_ = true;
+    const quint64 opening = openings_;
+    QMetaObject::invokeMethod(
+        this,
+        [this, opening, kind] {
+            closePending_ = false;
+            if (opening == openings_ && port_->isOpen() && lineGone(port_, kind))
+                port_->close();
+        },
+        Qt::QueuedConnection);
 }
 
 bool SerialPort::IsOpen() const { return port_->isOpen(); }
@@ -74,6 +114,7 @@ bool SerialPort::Start()
     // sharing on Windows), so a port another program holds cannot be opened.
     if (!port_->open(QIODevice::ReadWrite))
         return false;
+    ++openings_;
     const bool applied =
         port_->setBaudRate(settings_.baudRate) &&
         port_->setDataBits(static_cast<QSerialPort::DataBits>(settings_.dataBits)) &&

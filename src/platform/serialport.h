@@ -5,7 +5,8 @@
 // first and then opens COM n exclusively; SendText discards what is pending,
 // writes, and returns only once the bytes have left (or the write failed or
 // timed out), handling no window events meanwhile. Whatever arrives is read
-// and dropped, so input never piles up.
+// and dropped, so input never piles up. A line that goes away while open
+// (the device unplugged) closes the port: sends then do nothing.
 #include <QObject>
 #include <QString>
 
@@ -60,10 +61,13 @@ public:
 
 private:
     void drainInput();
+    void lineError(int error);
 
     QSerialPort *port_;
     LineSettings settings_;
     int portNumber_ = 1;
+    quint64 openings_ = 0;     // tells a late error of an earlier opening apart
+    bool closePending_ = false;
 };
 
 } // namespace platform
