@@ -60,6 +60,21 @@ const Edition &editionNamed(const QString &name)
     return name == QLatin1String("armpanel_en") ? Edition::English() : Edition::Chinese();
 }
 
+// A shown panel whose COM1 is a pseudo-terminal; the port is opened unless
+// told otherwise.
+struct Rig {
+    explicit Rig(const Edition &edition, bool open = true)
+        : resolver({{1, arm.path()}}), program(edition)
+    {
+        program.LoadStartWindow(true);
+        if (open)
+            openPort(program);
+    }
+    testing::PtyDevice arm;
+    testing::ScopedResolver resolver;
+    Panel program;
+};
+
 } // namespace
 
 class DeviceFaultsTest : public QObject {
@@ -82,12 +97,9 @@ void DeviceFaultsTest::vanishDuringDrag_data()
 void DeviceFaultsTest::vanishDuringDrag()
 {
     QFETCH(QString, edition);
-    testing::PtyDevice arm;
-    QVERIFY(arm.ok());
-    testing::ScopedResolver resolver({{1, arm.path()}});
-    Panel program(editionNamed(edition));
-    program.LoadStartWindow(true);
-    openPort(program);
+    Rig rig(editionNamed(edition));
+    testing::PtyDevice &arm = rig.arm;
+    Panel &program = rig.program;
     QVERIFY(port(program)->IsOpen());
 
     platform::SuperBar *elbow = slider(program, 3);
@@ -146,10 +158,9 @@ void DeviceFaultsTest::vanishDuringDrag()
 
 void DeviceFaultsTest::vanishDuringReplay()
 {
-    testing::PtyDevice arm;
-    testing::ScopedResolver resolver({{1, arm.path()}});
-    Panel program(Edition::Chinese());
-    program.LoadStartWindow(true);
+    Rig rig(Edition::Chinese(), false);
+    testing::PtyDevice &arm = rig.arm;
+    Panel &program = rig.program;
     platform::Window *w = program.window();
 
     // Eight rows that differ in the gripper's position.
@@ -216,11 +227,9 @@ void DeviceFaultsTest::vanishedDeviceLeavesProgramIdle()
 #ifndef Q_OS_LINUX
     QSKIP("reads the process's CPU time from the system");
 #endif
-    testing::PtyDevice arm;
-    testing::ScopedResolver resolver({{1, arm.path()}});
-    Panel program(Edition::Chinese());
-    program.LoadStartWindow(true);
-    openPort(program);
+    Rig rig(Edition::Chinese());
+    testing::PtyDevice &arm = rig.arm;
+    Panel &program = rig.program;
     QVERIFY(port(program)->IsOpen());
     platform::SuperBar *elbow = slider(program, 3);
     QTest::keyClick(elbow, Qt::Key_Right);
@@ -248,11 +257,9 @@ void DeviceFaultsTest::floodOfInputKeepsMemoryFlat()
 #ifndef Q_OS_LINUX
     QSKIP("reads the process's resident size from the system");
 #endif
-    testing::PtyDevice arm;
-    testing::ScopedResolver resolver({{1, arm.path()}});
-    Panel program(Edition::Chinese());
-    program.LoadStartWindow(true);
-    openPort(program);
+    Rig rig(Edition::Chinese());
+    testing::PtyDevice &arm = rig.arm;
+    Panel &program = rig.program;
     QVERIFY(port(program)->IsOpen());
 
     // The controller talks as fast as the line takes it, for ten seconds.
