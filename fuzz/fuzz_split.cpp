@@ -1,14 +1,17 @@
-// Fuzzes the cutting of an action file into lines and cells, the way Import
-// does it: the text ends at the first zero byte, a streaming Splitter cuts
-// lines at CR LF from chunks as they are read, the first 100 lines are kept
-// and SplitText cuts each into fields at ",".
+// Fuzzes the cutting of an action file into lines and cells. The text ends
+// at the first zero byte; it is cut into lines at CR LF and each line into
+// fields at ",". Import does both cuts at once with a streaming CellCutter
+// fed the file's chunks as they are read (the zero byte found per chunk),
+// keeping 100 lines of 4 fields; SplitText and Splitter do one cut each.
 //
 // Properties:
 // - nothing crashes;
 // - lines and fields equal an independent cut written from the rule;
 // - every item is an exact slice of its text: the items joined with the
 //   separator give the text back (less one final separator);
-// - feeding the text in random chunks gives the same lines as the whole text.
+// - feeding the text in random chunks gives the same lines as the whole
+//   text, to Splitter and to CellCutter, and CellCutter's cells are the
+//   fields of the two separate cuts, limited or not.
 #include "panel/split.h"
 
 #include <QByteArray>
@@ -17,6 +20,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -120,11 +124,36 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, size_t size)
     if (streamed != lines)
         fail("streamed lines differ from the whole-text cut", text);
 
-    for (qsizetype i = 0; i < lines.size() && i < 100; ++i) {
-        const QList<QByteArray> fields = panel::SplitText(lines.at(i), comma);
-        if (fields != referenceSplit(lines.at(i), comma))
-            fail("fields differ from the reference cut", lines.at(i));
-        checkSlices(lines.at(i), comma, fields);
+    QList<QList<QByteArray>> table; // every line's fields
+    for (const QByteArray &line : lines) {
+        const QList<QByteArray> fields = panel::SplitText(line, comma);
+        if (fields != referenceSplit(line, comma))
+            fail("fields differ from the reference cut", line);
+        checkSlices(line, comma, fields);
+        table.append(fields);
+    }
+
+    // The import's cutter, in chunks of its own sizes, with the import's
+    // limits and with none.
+    for (const qsizetype limit : {qsizetype(-1), qsizetype(100)}) {
+        const qsizetype rows = limit < 0 ? std::numeric_limits<qsizetype>::max() : limit;
+        const qsizetype fields = limit < 0 ? std::numeric_limits<qsizetype>::max() : 4;
+        panel::CellCutter cutter(rows, fields);
+        for (qsizetype at = 0; at < bytes.size() && !cutter.Full();) {
+            const QByteArray chunk = bytes.mid(at, chunks.next());
+            at += chunk.size();
+            const qsizetype z = chunk.indexOf('\0');
+            cutter.Feed(z < 0 ? chunk : chunk.left(z));
+            if (z >= 0)
+                break;
+        }
+        cutter.Finish();
+        QList<QList<QByteArray>> want = table.mid(0, rows);
+        for (QList<QByteArray> &line : want)
+            line = line.mid(0, fields);
+        if (cutter.Rows() != want)
+            fail(limit < 0 ? "CellCutter differs from the two cuts" :
+                             "CellCutter with limits differs from the two cuts", text);
     }
     return 0;
 }

@@ -12,8 +12,6 @@ namespace panel {
 
 namespace {
 constexpr int kTableRows = 100;
-const QByteArray kLineEnd = QByteArrayLiteral("\r\n");
-const QByteArray kFieldSeparator = QByteArrayLiteral(",");
 } // namespace
 
 void Panel::OnSaveActionsClick()
@@ -35,38 +33,23 @@ void Panel::OnImportActionsClick()
     if (path.isEmpty())
         return;
 
-    // Only the first 100 lines can land, so reading stops once they are in;
-    // the text ends at the first zero byte.
-    Splitter lines(kLineEnd);
-    QList<QByteArray> wanted;
-    auto collect = [&] {
-        QList<QByteArray> &cut = lines.Items();
-        for (QByteArray &line : cut) {
-            if (wanted.size() < kTableRows)
-                wanted.append(std::move(line));
-        }
-        cut.clear();
-    };
-    bool ended = false;
+    // Only the first 100 lines and their first four fields can land, so
+    // reading stops once those lines are in, and nothing else is kept; the
+    // text ends at the first zero byte.
+    CellCutter cutter(kTableRows, 4);
     const bool readable = platform::ReadFileInChunks(path, [&](const QByteArray &chunk) {
         const qsizetype zero = chunk.indexOf('\0');
-        lines.Feed(zero < 0 ? chunk : chunk.left(zero));
-        collect();
-        ended = zero >= 0;
-        return !ended && wanted.size() < kTableRows;
+        cutter.Feed(zero < 0 ? chunk : chunk.left(zero));
+        return zero < 0 && !cutter.Full();
     });
     if (!readable)
         return; // a file that cannot be read leaves the table as it was
-    if (wanted.size() < kTableRows) {
-        lines.Finish();
-        collect();
-    }
+    cutter.Finish();
 
-    for (int i = 0; i < wanted.size(); ++i) {
-        const QList<QByteArray> fields = SplitText(wanted.at(i), kFieldSeparator);
-        // The table has columns 1 to 4 only; it ignores the rest.
-        for (int j = 0; j < fields.size() && j < 4; ++j)
-            grid_->SetCell(i + 1, j + 1, fields.at(j));
+    const QList<QList<QByteArray>> &rows = cutter.Rows();
+    for (int i = 0; i < rows.size(); ++i) {
+        for (int j = 0; j < rows.at(i).size(); ++j)
+            grid_->SetCell(i + 1, j + 1, rows.at(i).at(j));
     }
 }
 

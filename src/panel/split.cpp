@@ -52,4 +52,105 @@ QList<QByteArray> SplitText(const QByteArray &text, const QByteArray &separator)
     return std::move(splitter.Items());
 }
 
+void CellCutter::content(const char *bytes, qsizetype length)
+{
+    lineEmpty_ = false;
+    fieldEmpty_ = false;
+    if (rows_.size() < maxRows_ && fields_.size() < maxFields_)
+        field_.append(bytes, length);
+}
+
+void CellCutter::endField()
+{
+    if (rows_.size() < maxRows_ && fields_.size() < maxFields_)
+        fields_.append(field_);
+    field_.clear();
+    fieldEmpty_ = true;
+}
+
+void CellCutter::endLine()
+{
+    // A line end right after a "," (or at the start of a line) gives no
+    // empty field behind it.
+    if (!fieldEmpty_)
+        endField();
+    if (rows_.size() < maxRows_)
+        rows_.append(fields_);
+    fields_.clear();
+    field_.clear();
+    lineEmpty_ = true;
+    fieldEmpty_ = true;
+}
+
+void CellCutter::Feed(const QByteArray &bytes)
+{
+    const char *data = bytes.constData();
+    const qsizetype length = bytes.size();
+    if (length == 0)
+        return;
+    qsizetype pos = 0; // scan position
+    qsizetype run = 0; // start of the content not yet saved
+    if (partnerNext_) {
+        partnerNext_ = false;
+        pos = 1; // the pair's second byte is content, whatever it is
+    } else if (crPending_) {
+        crPending_ = false;
+        if (data[0] == '\n') {
+            endLine();
+            pos = run = 1;
+        } else {
+            content("\r", 1);
+        }
+    }
+    auto save = [&](qsizetype end) {
+        if (end > run)
+            content(data + run, end - run);
+    };
+    while (pos < length) {
+        const auto c = static_cast<unsigned char>(data[pos]);
+        if (c == '\r') {
+            if (pos + 1 == length) {
+                save(pos);
+                crPending_ = true;
+                return;
+            }
+            if (data[pos + 1] == '\n') {
+                save(pos);
+                endLine();
+                pos += 2;
+                run = pos;
+                continue;
+            }
+            ++pos; // a lone CR stays in the field
+        } else if (c == ',') {
+            save(pos);
+            lineEmpty_ = false;
+            endField();
+            run = ++pos;
+        } else if (c >= 0x80) {
+            if (pos + 1 == length) {
+                partnerNext_ = true;
+                pos = length;
+            } else {
+                pos += 2;
+            }
+        } else {
+            ++pos;
+        }
+    }
+    save(length);
+}
+
+void CellCutter::Finish()
+{
+    if (crPending_) {
+        crPending_ = false;
+        content("\r", 1);
+    }
+    partnerNext_ = false;
+    // The rest of the text is one more line only if it is not empty.
+    if (!lineEmpty_)
+        endLine();
+}
+
 } // namespace panel

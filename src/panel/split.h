@@ -40,4 +40,38 @@ private:
     QList<QByteArray> items_;
 };
 
+// Import's cut of a whole action file as it streams in: lines at CR LF and,
+// within each line, fields at ",", each by the rule above (the pairs of a
+// line are the pairs of the text, so both cuts happen in one scan). Only the
+// first maxRows lines and the first maxFields fields of each are kept; the
+// rest is scanned past without being held, so a huge file, or a huge line
+// of many fields, costs no more memory than the cells that can land.
+class CellCutter {
+public:
+    CellCutter(qsizetype maxRows, qsizetype maxFields) : maxRows_(maxRows), maxFields_(maxFields) {}
+
+    void Feed(const QByteArray &bytes);
+    // The text has ended: what is left becomes the last field and line.
+    void Finish();
+    // All maxRows lines are complete: nothing more can land.
+    bool Full() const { return rows_.size() >= maxRows_; }
+    // The lines cut so far, each with its fields; an empty line has none.
+    const QList<QList<QByteArray>> &Rows() const { return rows_; }
+
+private:
+    void content(const char *bytes, qsizetype length);
+    void endField();
+    void endLine();
+
+    qsizetype maxRows_;
+    qsizetype maxFields_;
+    QList<QList<QByteArray>> rows_;
+    QList<QByteArray> fields_; // the current line's fields that are kept
+    QByteArray field_;         // the current field, while it can be kept
+    bool fieldEmpty_ = true;   // nothing of the current field yet
+    bool lineEmpty_ = true;    // nothing of the current line yet
+    bool partnerNext_ = false; // the next byte is the second of a pair
+    bool crPending_ = false;   // the last piece ended in a CR; an LF may follow
+};
+
 } // namespace panel

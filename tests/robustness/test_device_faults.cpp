@@ -302,10 +302,7 @@ void DeviceFaultsTest::floodOfInputKeepsMemoryFlat()
     QVERIFY2(flooded > 1024 * 1024, qPrintable(QString::number(flooded.load())));
     // Nothing the program sent was lost or cut into by the input.
     QCOMPARE(arm.takeAtLeast(sent.size()), sent);
-    qint64 allowKiB = 8 * 1024;
-#if defined(__SANITIZE_ADDRESS__)
-    allowKiB += 64 * 1024; // the sanitizer keeps freed blocks in quarantine for a while
-#endif
+    const qint64 allowKiB = 8 * 1024 + testing::kQuarantineKiB;
     QVERIFY2(peakKiB - firstKiB < allowKiB && lastKiB - firstKiB < allowKiB,
              qPrintable(QStringLiteral("resident %1 KiB after 1 s, peak %2, last %3")
                             .arg(firstKiB)
