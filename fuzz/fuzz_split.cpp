@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -133,11 +134,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, size_t size)
         table.append(fields);
     }
 
-    // The import's cutter, in chunks of its own sizes, with the import's
-    // limits and with none.
-    for (const qsizetype limit : {qsizetype(-1), qsizetype(100)}) {
-        const qsizetype rows = limit < 0 ? std::numeric_limits<qsizetype>::max() : limit;
-        const qsizetype fields = limit < 0 ? std::numeric_limits<qsizetype>::max() : 4;
+    // The import's cutter, in chunks of its own sizes: with no limits, with
+    // the import's (100 lines of 4 fields) and with small ones that the fuzzer
+    // reaches often.
+    constexpr qsizetype unlimited = std::numeric_limits<qsizetype>::max();
+    const std::pair<qsizetype, qsizetype> limits[] = {{unlimited, unlimited}, {100, 4}, {3, 2}};
+    for (const auto &[rows, fields] : limits) {
         panel::CellCutter cutter(rows, fields);
         for (qsizetype at = 0; at < bytes.size() && !cutter.Full();) {
             const QByteArray chunk = bytes.mid(at, chunks.next());
@@ -151,9 +153,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, size_t size)
         QList<QList<QByteArray>> want = table.mid(0, rows);
         for (QList<QByteArray> &line : want)
             line = line.mid(0, fields);
-        if (cutter.Rows() != want)
-            fail(limit < 0 ? "CellCutter differs from the two cuts" :
-                             "CellCutter with limits differs from the two cuts", text);
+        if (cutter.Rows() != want) {
+            std::fprintf(stderr, "limits: %lld lines of %lld fields\n", static_cast<long long>(rows),
+                         static_cast<long long>(fields));
+            fail("CellCutter differs from the two cuts", text);
+        }
     }
     return 0;
 }

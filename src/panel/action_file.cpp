@@ -14,6 +14,24 @@ namespace {
 constexpr int kTableRows = 100;
 } // namespace
 
+bool ReadActionCells(const QString &path, QList<QList<QByteArray>> &rows)
+{
+    // Only the first 100 lines and their first four fields can land, so
+    // reading stops once those lines are in, and nothing else is kept; the
+    // text ends at the first zero byte.
+    CellCutter cutter(kTableRows, 4);
+    const bool readable = platform::ReadFileInChunks(path, [&](const QByteArray &chunk) {
+        const qsizetype zero = chunk.indexOf('\0');
+        cutter.Feed(zero < 0 ? chunk : chunk.left(zero));
+        return zero < 0 && !cutter.Full();
+    });
+    if (!readable)
+        return false;
+    cutter.Finish();
+    rows = cutter.Rows();
+    return true;
+}
+
 void Panel::OnSaveActionsClick()
 {
     const bool chosen = saveDialog_->Open(window_.get());
@@ -33,20 +51,9 @@ void Panel::OnImportActionsClick()
     if (path.isEmpty())
         return;
 
-    // Only the first 100 lines and their first four fields can land, so
-    // reading stops once those lines are in, and nothing else is kept; the
-    // text ends at the first zero byte.
-    CellCutter cutter(kTableRows, 4);
-    const bool readable = platform::ReadFileInChunks(path, [&](const QByteArray &chunk) {
-        const qsizetype zero = chunk.indexOf('\0');
-        cutter.Feed(zero < 0 ? chunk : chunk.left(zero));
-        return zero < 0 && !cutter.Full();
-    });
-    if (!readable)
+    QList<QList<QByteArray>> rows;
+    if (!ReadActionCells(path, rows))
         return; // a file that cannot be read leaves the table as it was
-    cutter.Finish();
-
-    const QList<QList<QByteArray>> &rows = cutter.Rows();
     for (int i = 0; i < rows.size(); ++i) {
         for (int j = 0; j < rows.at(i).size(); ++j)
             grid_->SetCell(i + 1, j + 1, rows.at(i).at(j));

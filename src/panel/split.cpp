@@ -1,5 +1,8 @@
 #include "panel/split.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace panel {
 
 void Splitter::scan(bool atEnd)
@@ -52,17 +55,50 @@ QList<QByteArray> SplitText(const QByteArray &text, const QByteArray &separator)
     return std::move(splitter.Items());
 }
 
+namespace {
+
+// The first position from pos on whose byte may end a field or a line: a CR,
+// a byte of 0x80 or above (a pair, which may hide a CR or a comma), and, when
+// they count, a comma. Eight bytes are looked at at a time, so the bytes of a
+// huge file that cannot land are passed over quickly.
+qsizetype nextStop(const char *data, qsizetype pos, qsizetype length, bool commas)
+{
+    constexpr std::uint64_t ones = 0x0101010101010101ULL;
+    constexpr std::uint64_t highs = 0x8080808080808080ULL;
+    auto hasByte = [](std::uint64_t word, std::uint64_t pattern) {
+        const std::uint64_t x = word ^ pattern; // a zero byte where word has the byte
+        return (x - ones) & ~x & highs;
+    };
+    while (length - pos >= 8) {
+        std::uint64_t word;
+        memcpy(&word, data + pos, sizeof word);
+        if ((word & highs) || hasByte(word, ones * '\r') || (commas && hasByte(word, ones * ',')))
+            break;
+        pos += 8;
+    }
+    for (; pos < length; ++pos) {
+        const auto c = static_cast<unsigned char>(data[pos]);
+        if (c == '\r' || c >= 0x80 || (commas && c == ','))
+            return pos;
+    }
+    return length;
+}
+
+} // namespace
+
+bool CellCutter::keeping() const { return rows_.size() < maxRows_ && fields_.size() < maxFields_; }
+
 void CellCutter::content(const char *bytes, qsizetype length)
 {
     lineEmpty_ = false;
     fieldEmpty_ = false;
-    if (rows_.size() < maxRows_ && fields_.size() < maxFields_)
+    if (keeping())
         field_.append(bytes, length);
 }
 
 void CellCutter::endField()
 {
-    if (rows_.size() < maxRows_ && fields_.size() < maxFields_)
+    if (keeping())
         fields_.append(field_);
     field_.clear();
     fieldEmpty_ = true;
@@ -107,6 +143,11 @@ void CellCutter::Feed(const QByteArray &bytes)
             content(data + run, end - run);
     };
     while (pos < length) {
+        // Past the fields that are kept a comma changes nothing: it is
+        // passed over like any other byte.
+        pos = nextStop(data, pos, length, keeping());
+        if (pos == length)
+            break;
         const auto c = static_cast<unsigned char>(data[pos]);
         if (c == '\r') {
             if (pos + 1 == length) {
@@ -127,15 +168,13 @@ void CellCutter::Feed(const QByteArray &bytes)
             lineEmpty_ = false;
             endField();
             run = ++pos;
-        } else if (c >= 0x80) {
+        } else { // a byte of 0x80 or above and its partner
             if (pos + 1 == length) {
                 partnerNext_ = true;
                 pos = length;
             } else {
                 pos += 2;
             }
-        } else {
-            ++pos;
         }
     }
     save(length);

@@ -59,6 +59,7 @@ public:
     const QList<QList<QByteArray>> &Rows() const { return rows_; }
 
 private:
+    bool keeping() const; // the current field is one that can land
     void content(const char *bytes, qsizetype length);
     void endField();
     void endLine();
