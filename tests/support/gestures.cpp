@@ -1,14 +1,13 @@
 #include "support/gestures.h"
 
-#include "platform/superbar.h"
-
+#include <QScrollBar>
 #include <QStyleOptionSlider>
 
 namespace testing {
 
 namespace {
 // What QScrollBar::initStyleOption fills in, built from public state.
-QStyleOptionSlider optionOf(const platform::SuperBar *bar)
+QStyleOptionSlider optionOf(const QScrollBar *bar)
 {
     QStyleOptionSlider opt;
     opt.initFrom(bar);
@@ -28,13 +27,13 @@ QStyleOptionSlider optionOf(const platform::SuperBar *bar)
 }
 } // namespace
 
-QPoint PartCentre(const platform::SuperBar *bar, QStyle::SubControl part)
+QPoint PartCentre(const QScrollBar *bar, QStyle::SubControl part)
 {
     const QStyleOptionSlider opt = optionOf(bar);
     return bar->style()->subControlRect(QStyle::CC_ScrollBar, &opt, part, bar).center();
 }
 
-QRect Groove(const platform::SuperBar *bar)
+QRect Groove(const QScrollBar *bar)
 {
     const QStyleOptionSlider opt = optionOf(bar);
     return bar->style()->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarGroove, bar);
