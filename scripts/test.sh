@@ -21,7 +21,9 @@ stage() { printf '\n==== %s ====\n' "$*"; }
 # 1. The suite.
 stage "test suite"
 build="$here/build/test"
-if cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON >/dev/null &&
+# The benchmarks are built too (not run), so that they keep compiling.
+if cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON \
+  -DARMPANEL_BENCH=ON >/dev/null &&
   cmake --build "$build"; then
   (cd "$build" && ctest --output-on-failure -j "$jobs") || failed+=("test suite")
 else
