@@ -1,6 +1,7 @@
 // Runs a fuzz target over files given on the command line (or every file in
 // the folders given), for builds without libFuzzer: the committed corpus is
 // then a plain regression test under the ordinary compiler and sanitizers.
+// Every target defines both LLVMFuzzerInitialize and LLVMFuzzerTestOneInput.
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -10,7 +11,7 @@
 #include <cstdio>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, size_t size);
-extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) __attribute__((weak));
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv);
 
 namespace {
 int runFile(const QString &path)
@@ -29,8 +30,7 @@ int runFile(const QString &path)
 
 int main(int argc, char **argv)
 {
-    if (LLVMFuzzerInitialize)
-        LLVMFuzzerInitialize(&argc, &argv);
+    LLVMFuzzerInitialize(&argc, &argv);
     int failures = 0;
     int inputs = 0;
     for (int i = 1; i < argc; ++i) {
