@@ -72,7 +72,7 @@ private:
     bool fieldEmpty_ = true;   // nothing of the current field yet
     bool lineEmpty_ = true;    // nothing of the current line yet
     bool partnerNext_ = false; // the next byte is the second of a pair
-    bool crPending_ = false;   // the last piece ended in a CR; an LF may follow
+    bool crPending_ = false;   // the last chunk ended in a CR; an LF may follow
 };
 
 } // namespace panel

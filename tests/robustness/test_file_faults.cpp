@@ -338,7 +338,7 @@ void FileFaultsTest::binaryImportLandsByteForByte()
     program.LoadStartWindow(true);
     importPath(program, path);
     program.window()->grab();
-    // Every cell that landed is an exact piece of the file.
+    // Every cell that landed is an exact slice of the file.
     int landed = 0;
     for (const QByteArray &cell : cells(program)) {
         if (cell.isEmpty())
