@@ -8,59 +8,29 @@
 #include "platform/files.h"
 #include "platform/window.h"
 
-#include <array>
-
 namespace panel {
 
 namespace {
 constexpr int kTableColumns = 4;
-const QByteArray kLineEnd = QByteArrayLiteral("\r\n");
-const QByteArray kFieldSeparator = QByteArrayLiteral(",");
-
-// What an import keeps of a file: the fields that can land in the table,
-// line by line. Lines after the 100th and fields after the 4th are dropped as
-// they stream past, so a huge file (or one huge line) costs no memory beyond
-// what the table gets.
-class ImportedLines {
-public:
-    void Feed(QByteArrayView bytes) { lines_.Feed(bytes); }
-    void Finish()
-    {
-        if (!Full())
-            lines_.Finish();
-    }
-    bool Full() const { return rows_.size() >= Panel::kActionRows; }
-    const QList<QList<QByteArray>> &Rows() const { return rows_; }
-
-private:
-    void fieldBytes(QByteArrayView bytes)
-    {
-        if (fieldCount_ < kTableColumns)
-            line_[fieldCount_].append(bytes);
-    }
-    void lineBytes(QByteArrayView bytes)
-    {
-        if (!Full())
-            fields_.Feed(bytes);
-    }
-    void lineEnd()
-    {
-        if (Full())
-            return;
-        fields_.Finish();
-        rows_.append(QList<QByteArray>(line_.begin(), line_.begin() + qMin(fieldCount_, kTableColumns)));
-        line_ = {};
-        fieldCount_ = 0;
-    }
-
-    std::array<QByteArray, kTableColumns> line_;
-    int fieldCount_ = 0;
-    QList<QList<QByteArray>> rows_;
-    Splitter fields_{kFieldSeparator, [this](QByteArrayView b) { fieldBytes(b); },
-                     [this] { ++fieldCount_; }};
-    Splitter lines_{kLineEnd, [this](QByteArrayView b) { lineBytes(b); }, [this] { lineEnd(); }};
-};
 } // namespace
+
+bool ReadActionCells(const QString &path, QList<QList<QByteArray>> &rows)
+{
+    // Only the first 100 lines and their first four fields can land, so
+    // reading stops once those lines are in, and nothing else is kept; the
+    // text ends at the first zero byte.
+    CellCutter cutter(Panel::kActionRows, kTableColumns);
+    const bool readable = platform::ReadFileInChunks(path, [&](const QByteArray &chunk) {
+        const qsizetype zero = chunk.indexOf('\0');
+        cutter.Feed(zero < 0 ? QByteArrayView(chunk) : QByteArrayView(chunk).first(zero));
+        return zero < 0 && !cutter.Full();
+    });
+    if (!readable)
+        return false;
+    cutter.Finish();
+    rows = cutter.Rows();
+    return true;
+}
 
 void Panel::OnSaveActionsClick()
 {
@@ -81,21 +51,9 @@ void Panel::OnImportActionsClick()
     if (path.isEmpty())
         return;
 
-    // The text ends at the first zero byte; once 100 lines are in, nothing
-    // more can land, so the reading stops there.
-    ImportedLines imported;
-    bool ended = false;
-    const bool readable = platform::ReadFileInChunks(path, [&](const QByteArray &chunk) {
-        const qsizetype zero = chunk.indexOf('\0');
-        ended = zero >= 0;
-        imported.Feed(ended ? QByteArrayView(chunk).first(zero) : QByteArrayView(chunk));
-        return !ended && !imported.Full();
-    });
-    if (!readable)
+    QList<QList<QByteArray>> rows;
+    if (!ReadActionCells(path, rows))
         return; // a file that cannot be read leaves the table as it was
-    imported.Finish();
-
-    const QList<QList<QByteArray>> &rows = imported.Rows();
     for (int i = 0; i < rows.size(); ++i) {
         for (int j = 0; j < rows.at(i).size(); ++j)
             grid_->SetCell(i + 1, j + 1, rows.at(i).at(j));

@@ -5,6 +5,7 @@
 #include "panel/edition.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QObject>
 
 #include <array>
@@ -26,6 +27,11 @@ class Window;
 } // namespace platform
 
 namespace panel {
+
+// What Import puts into the table from the file at path: the fields of its
+// lines, at most 100 lines of at most 4 fields, cut by the action file's
+// rules. False, with rows untouched, when the file cannot be read.
+bool ReadActionCells(const QString &path, QList<QList<QByteArray>> &rows);
 
 class Panel : public QObject {
     Q_OBJECT

@@ -13,6 +13,7 @@
 #include <QByteArrayView>
 #include <QList>
 
+#include <array>
 #include <functional>
 
 namespace panel {
@@ -50,6 +51,36 @@ private:
     End end_;
     QByteArray unscanned_; // at most a separator's length, or a lone lead byte
     bool itemHasBytes_ = false;
+};
+
+// The import's cut of a whole action file as it streams in: lines at CR LF,
+// and within each line fields at ",", both by the rule above. Only the first
+// maxRows lines and their first maxFields fields are kept; the rest streams
+// past without being held, so a huge file, or a huge line of many fields,
+// costs no more memory than the cells that can land.
+class CellCutter {
+public:
+    CellCutter(qsizetype maxRows, qsizetype maxFields);
+
+    void Feed(QByteArrayView bytes) { lines_.Feed(bytes); }
+    // The text has ended: what is left becomes the last field and line.
+    void Finish();
+    // All maxRows lines are complete: nothing more can land.
+    bool Full() const { return rows_.size() >= maxRows_; }
+    // The lines cut so far, each with its kept fields; an empty line has none.
+    const QList<QList<QByteArray>> &Rows() const { return rows_; }
+
+private:
+    void lineBytes(QByteArrayView bytes);
+    void lineEnd();
+
+    qsizetype maxRows_;
+    qsizetype maxFields_;
+    QList<QList<QByteArray>> rows_;
+    QList<QByteArray> line_; // the current line's kept fields, the last one growing
+    qsizetype fieldsEnded_ = 0;
+    Splitter fields_;
+    Splitter lines_;
 };
 
 } // namespace panel

@@ -18,7 +18,9 @@ constexpr qint64 kChunkBytes = 64 * 1024;
 
 bool ReadFileInChunks(const QString &path, const std::function<bool(const QByteArray &)> &take)
 {
-    if (path.isEmpty() || QFileInfo(path).isDir())
+    // Only a regular file can be an action file. A named pipe would block
+    // the window until someone writes to it, and a device may never end.
+    if (path.isEmpty() || !QFileInfo(path).isFile())
         return false;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -93,7 +95,10 @@ bool WriteWholeFile(const QString &path, const QByteArray &bytes)
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    if (file.write(bytes) != bytes.size()) {
+    // The bytes are written out here, not in commit(): QSaveFile does not
+    // see a write that fails in its final flush (a full disk, a file-size
+    // limit) and would put the cut-off file in place of the old one.
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
         file.cancelWriting();
         return false;
     }

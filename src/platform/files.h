@@ -12,7 +12,8 @@ QByteArray ReadWholeFile(const QString &path);
 
 // Reads the file from its start in chunks, handing each to `take` until it
 // returns false or the file ends. False when the file cannot be read at all
-// (missing, a folder, no access); nothing is reported.
+// (missing, a folder or anything else that is not a regular file, no access,
+// a read error); nothing is reported.
 bool ReadFileInChunks(const QString &path, const std::function<bool(const QByteArray &)> &take);
 
 // Replaces the file's whole content with exactly these bytes. The bytes go to

@@ -16,12 +16,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <atomic>
-#include <thread>
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -130,7 +127,7 @@ private Q_SLOTS:
     void binaryFileLandsByTheRule();
     void largeFileImportsWithoutMemoryOfItsSize_data();
     void largeFileImportsWithoutMemoryOfItsSize();
-#ifdef Q_OS_UNIX
+#ifdef Q_OS_LINUX
     void readingStopsOnceAHundredLinesAreIn();
 #endif
 
@@ -552,50 +549,44 @@ void ImportTest::largeFileImportsWithoutMemoryOfItsSize()
     QCOMPARE(program.table(), rows);
 }
 
-#ifdef Q_OS_UNIX
+#ifdef Q_OS_LINUX
+namespace {
+// Bytes this process has read through read() and its kin so far.
+qint64 bytesReadSoFar()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : io.readAll().split('\n')) {
+        if (line.startsWith("rchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    }
+    return -1;
+}
+} // namespace
+
 void ImportTest::readingStopsOnceAHundredLinesAreIn()
 {
-    // A named pipe stands for a file without end: the writer keeps it full
-    // until the import is over, so what it got to write bounds what the
-    // import read. The test holds a reading end of its own, so that the
-    // writer's open never waits and the import's close never stops it; a
-    // writer that gives up closes its end, which ends the file.
-    const QString fifo = path(QStringLiteral("endless"));
-    const QByteArray fifoName = QFile::encodeName(fifo);
-    QCOMPARE(mkfifo(fifoName.constData(), 0600), 0);
-    const int held = ::open(fifoName.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    QVERIFY(held >= 0);
-    const int fd = ::open(fifoName.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    QVERIFY(fd >= 0);
-    constexpr qint64 kGiveUpAfter = 64 * 1024 * 1024; // a reader that never stops
-    std::atomic<bool> done{false};
-    std::atomic<qint64> written{0};
-    std::thread writer([&] {
+    // A file far larger than the hundred lines that can land: the import
+    // must stop reading once they are in, not read the rest only to drop it.
+    const QString file = path(QStringLiteral("long.txt"));
+    {
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
         QByteArray block;
         for (int i = 0; i < 4096; ++i)
             block += "80,100,80,120\r\n";
-        qsizetype at = 0;
-        while (!done && written < kGiveUpAfter) {
-            const ssize_t n = ::write(fd, block.constData() + at, size_t(block.size() - at));
-            if (n > 0) {
-                written += n;
-                at = (at + n) % block.size();
-            } else {
-                struct pollfd room {fd, POLLOUT, 0};
-                ::poll(&room, 1, 10);
-            }
-        }
-        ::close(fd);
-    });
-
+        for (qint64 written = 0; written < 64 * 1024 * 1024; written += block.size())
+            QCOMPARE(out.write(block), block.size());
+    }
     Program program;
-    importFile(program, fifo);
-    done = true;
-    writer.join();
-    ::close(held);
+    const qint64 before = bytesReadSoFar();
+    QVERIFY(before >= 0);
+    importFile(program, file);
+    const qint64 read = bytesReadSoFar() - before;
 
     QCOMPARE(program.table(), QList<Row>(100, Row{"80", "100", "80", "120"}));
-    QVERIFY2(written < 4 * 1024 * 1024, qPrintable(QStringLiteral("%1 bytes were read").arg(written)));
+    QVERIFY2(read < 4 * 1024 * 1024, qPrintable(QStringLiteral("%1 bytes were read").arg(read)));
 }
 #endif
 

@@ -60,10 +60,14 @@ void PtyDevice::readLoop()
             continue;
         }
         const ssize_t n = ::read(master_, buffer, sizeof buffer);
+        const Clock::time_point now = Clock::now();
         if (n > 0) {
             std::lock_guard<std::mutex> lock(mutex_);
             received_.append(buffer, n);
             chunks_.append(QByteArray(buffer, n));
+            chunkTimes_.append(now);
+            total_ += n;
+            lastAt_ = now;
             arrived_.notify_all();
         }
     }
@@ -98,6 +102,26 @@ QList<QByteArray> PtyDevice::takeChunks()
     std::lock_guard<std::mutex> lock(mutex_);
     QList<QByteArray> out;
     out.swap(chunks_);
+    chunkTimes_.clear();
+    return out;
+}
+
+PtyDevice::Clock::time_point PtyDevice::waitForTotal(qint64 total, int timeoutMs)
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    arrived_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return total_ >= total; });
+    return lastAt_;
+}
+
+QList<PtyDevice::Arrival> PtyDevice::takeArrivals()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    QList<Arrival> out;
+    for (qsizetype i = 0; i < chunks_.size(); ++i)
+        out.append({chunkTimes_.at(i), chunks_.at(i)});
+    chunks_.clear();
+    chunkTimes_.clear();
+    received_.clear();
     return out;
 }
 

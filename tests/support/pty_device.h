@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <map>
 #include <mutex>
@@ -37,6 +38,21 @@ public:
     // normally arrives as one read here), and forget them.
     QList<QByteArray> takeChunks();
 
+    // When each read brought its bytes, for timing what the program sends:
+    // the time of the read that brought the total received since the start
+    // to at least `total` bytes (waiting for it up to `timeoutMs`), and every
+    // read with its time, taken away.
+    using Clock = std::chrono::steady_clock;
+    struct Arrival {
+        Clock::time_point at;
+        QByteArray bytes;
+    };
+    Clock::time_point waitForTotal(qint64 total, int timeoutMs = 10000);
+    QList<Arrival> takeArrivals();
+    // A descriptor of the slave side of the device's own, for writes that
+    // stand in for a program.
+    int slaveFd() const { return slave_; }
+
     // Writes from the master side reach the program as input.
     void sendToProgram(const QByteArray &bytes);
     // Closes the master: the device vanishes for the program.
@@ -54,6 +70,9 @@ private:
     std::condition_variable arrived_;
     QByteArray received_;
     QList<QByteArray> chunks_;
+    QList<Clock::time_point> chunkTimes_;
+    qint64 total_ = 0;
+    Clock::time_point lastAt_{};
     int wakeup_[2] = {-1, -1};
 };
 
