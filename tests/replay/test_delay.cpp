@@ -11,6 +11,7 @@
 #include <QtTest>
 
 #include <climits>
+#include <memory>
 
 namespace {
 
@@ -128,10 +129,11 @@ void DelayTest::quitRequestEndsTheWait()
     QVERIFY(platform::QuitRequested());
     QVERIFY(clock.elapsed() < 30000); // long before the wait would have ended
     // A wait that starts while a quit is pending does not wait at all.
-    bool handled = false;
-    post([&] { handled = true; });
+    // The flag outlives this test: the posted event is still queued when it ends.
+    auto handled = std::make_shared<bool>(false);
+    post([handled] { *handled = true; });
     platform::DelayWithEvents(60000);
-    QVERIFY(!handled);
+    QVERIFY(!*handled);
 }
 
 void DelayTest::quitDuringTheWaitStillEndsTheMainLoop()
