@@ -19,7 +19,7 @@
 #include "platform/serialport.h"
 #include "platform/superbar.h"
 #include "platform/window.h"
-#include "support/gestures.h"
+#include "support/slider_parts.h"
 #include "support/pty_device.h"
 
 #include <QApplication>
@@ -74,12 +74,12 @@ DragResult drag(QScrollBar *bar, int passes, const std::function<int()> &changes
 {
     PaintCounter painted(bar);
     const int changesBefore = changes();
-    const QRect groove = testing::Groove(bar);
+    const QRect groove = testing::Track(bar);
     QElapsedTimer clock;
     clock.start();
     for (int pass = 0; pass < passes; ++pass) {
         const bool right = pass % 2 == 0;
-        const QPoint grab = testing::ThumbCentre(bar);
+        const QPoint grab = testing::Thumb(bar).center();
         const int to = right ? groove.right() + 10 : groove.left() - 10;
         sendMouse(bar, QEvent::MouseButtonPress, grab, Qt::LeftButton);
         int x = grab.x();

@@ -9,7 +9,7 @@
 #include "platform/serialport.h"
 #include "platform/superbar.h"
 #include "platform/window.h"
-#include "support/gestures.h"
+#include "support/slider_parts.h"
 #include "support/modal.h"
 #include "support/process_stats.h"
 #include "support/pty_device.h"
@@ -103,8 +103,8 @@ void DeviceFaultsTest::vanishDuringDrag()
     QVERIFY(port(program)->IsOpen());
 
     platform::SuperBar *elbow = slider(program, 3);
-    const QPoint grab = testing::ThumbCentre(elbow);
-    const QRect groove = testing::Groove(elbow);
+    const QPoint grab = testing::Thumb(elbow).center();
+    const QRect groove = testing::Track(elbow);
     QTest::mousePress(elbow, Qt::LeftButton, {}, grab);
 
     QByteArray sentBefore;

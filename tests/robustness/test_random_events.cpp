@@ -14,7 +14,7 @@
 #include "platform/egrid.h"
 #include "platform/superbar.h"
 #include "platform/window.h"
-#include "support/gestures.h"
+#include "support/slider_parts.h"
 #include "support/pty_device.h"
 
 #include <QAbstractItemView>
@@ -217,12 +217,12 @@ private:
         case 2: { // the mouse on a slider: an arrow, the track or a drag
             const int k = pick(4);
             platform::SuperBar *bar = sliders_[k];
-            const QRect groove = testing::Groove(bar);
+            const QRect groove = testing::Track(bar);
             switch (pick(3)) {
             case 0: {
                 const auto part = chance(50) ? QStyle::SC_ScrollBarSubLine : QStyle::SC_ScrollBarAddLine;
                 note(QStringLiteral("slider %1 arrow %2").arg(k + 1).arg(int(part)));
-                click(bar, testing::PartCentre(bar, part));
+                click(bar, testing::ScrollBarPart(bar, part).center());
                 break;
             }
             case 1: {
@@ -232,7 +232,7 @@ private:
                 break;
             }
             default: {
-                const QPoint from = testing::ThumbCentre(bar);
+                const QPoint from = testing::Thumb(bar).center();
                 const int to = groove.left() - 10 + pick(groove.width() + 20);
                 note(QStringLiteral("slider %1 drag %2 to %3").arg(k + 1).arg(from.x()).arg(to));
                 QTest::mousePress(bar, Qt::LeftButton, {}, from);
