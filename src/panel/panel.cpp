@@ -95,10 +95,13 @@ void Panel::bindControls()
 void Panel::bindEvents()
 {
     using platform::SuperBar;
-    connect(servos_[0].slider, &SuperBar::positionChanged, this, &Panel::OnGripperSliderChanged);
-    connect(servos_[1].slider, &SuperBar::positionChanged, this, &Panel::OnShoulderSliderChanged);
-    connect(servos_[2].slider, &SuperBar::positionChanged, this, &Panel::OnElbowSliderChanged);
-    connect(servos_[3].slider, &SuperBar::positionChanged, this, &Panel::OnBaseSliderChanged);
+    // Every event goes through the window, so that a control the window
+    // description hides raises none.
+    platform::Window &w = *window_;
+    w.Bind(servos_[0].slider, &SuperBar::positionChanged, this, &Panel::OnGripperSliderChanged);
+    w.Bind(servos_[1].slider, &SuperBar::positionChanged, this, &Panel::OnShoulderSliderChanged);
+    w.Bind(servos_[2].slider, &SuperBar::positionChanged, this, &Panel::OnElbowSliderChanged);
+    w.Bind(servos_[3].slider, &SuperBar::positionChanged, this, &Panel::OnBaseSliderChanged);
 
     static constexpr void (Panel::*limitHandlers[8])() = {
         &Panel::OnGripperMinChanged,  &Panel::OnGripperMaxChanged, &Panel::OnShoulderMinChanged,
@@ -106,27 +109,27 @@ void Panel::bindEvents()
         &Panel::OnBaseMinChanged,     &Panel::OnBaseMaxChanged,
     };
     for (int b = 0; b < 8; ++b)
-        connect(limitBoxes_[b], &EditBox::contentChanged, this, limitHandlers[b]);
-    connect(speedBox_, &EditBox::contentChanged, this, &Panel::OnSpeedChanged);
+        w.Bind(limitBoxes_[b], &EditBox::contentChanged, this, limitHandlers[b]);
+    w.Bind(speedBox_, &EditBox::contentChanged, this, &Panel::OnSpeedChanged);
 
-    connect(portList_, &platform::ComboBox::itemSelected, this, &Panel::OnPortSelected);
+    w.Bind(portList_, &platform::ComboBox::itemSelected, this, &Panel::OnPortSelected);
     if (edition_.portToggle) {
-        connect(portButton_, &QPushButton::clicked, this, &Panel::OnPortToggleClick);
+        w.Bind(portButton_, &QPushButton::clicked, this, &Panel::OnPortToggleClick);
     } else {
-        connect(portButton_, &QPushButton::clicked, this, &Panel::OnOpenPortClick);
-        connect(closeButton_, &QPushButton::clicked, this, &Panel::OnClosePortClick);
+        w.Bind(portButton_, &QPushButton::clicked, this, &Panel::OnOpenPortClick);
+        w.Bind(closeButton_, &QPushButton::clicked, this, &Panel::OnClosePortClick);
     }
     if (edition_.modeButtons) {
-        connect(potModeButton_, &QPushButton::clicked, this, &Panel::OnPotentiometerModeClick);
-        connect(hostModeButton_, &QPushButton::clicked, this, &Panel::OnHostModeClick);
+        w.Bind(potModeButton_, &QPushButton::clicked, this, &Panel::OnPotentiometerModeClick);
+        w.Bind(hostModeButton_, &QPushButton::clicked, this, &Panel::OnHostModeClick);
     }
-    connect(recordButton_, &QPushButton::clicked, this, &Panel::OnRecordClick);
-    connect(clearButton_, &QPushButton::clicked, this, &Panel::OnClearClick);
-    connect(runButton_, &QPushButton::clicked, this, &Panel::OnRunClick);
-    connect(stopButton_, &QPushButton::clicked, this, &Panel::OnStopClick);
-    connect(saveButton_, &QPushButton::clicked, this, &Panel::OnSaveActionsClick);
-    connect(importButton_, &QPushButton::clicked, this, &Panel::OnImportActionsClick);
-    connect(helpButton_, &QPushButton::clicked, this, &Panel::OnHelpClick);
+    w.Bind(recordButton_, &QPushButton::clicked, this, &Panel::OnRecordClick);
+    w.Bind(clearButton_, &QPushButton::clicked, this, &Panel::OnClearClick);
+    w.Bind(runButton_, &QPushButton::clicked, this, &Panel::OnRunClick);
+    w.Bind(stopButton_, &QPushButton::clicked, this, &Panel::OnStopClick);
+    w.Bind(saveButton_, &QPushButton::clicked, this, &Panel::OnSaveActionsClick);
+    w.Bind(importButton_, &QPushButton::clicked, this, &Panel::OnImportActionsClick);
+    w.Bind(helpButton_, &QPushButton::clicked, this, &Panel::OnHelpClick);
 }
 
 void Panel::OnWindowCreated()

@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QSettings>
 #include <QStandardPaths>
 
 namespace platform {
@@ -17,6 +18,29 @@ void ShowMessage(const QString &text)
     box.setTextFormat(Qt::PlainText);
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
+}
+
+void KeepNoToolkitSettings()
+{
+    // Qt's file dialog keeps its view, history, last folder, sidebar and
+    // column widths in the toolkit's settings shared by every Qt program of
+    // the user (organization "QtProject", user scope, with the system scope
+    // read behind it): written when a dialog is destroyed, read when the next
+    // one is made, in this run or the next. There is no switch for it, so the
+    // settings files are sent where none can ever be: below /dev/null, which
+    // is no folder, so nobody, not even root, can create or read anything
+    // there. Writing fails quietly and reading finds nothing; the program
+    // itself keeps no settings.
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
+    const QString nowhere = QStringLiteral("/dev/null");
+    for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat}) {
+        for (const QSettings::Scope scope : {QSettings::UserScope, QSettings::SystemScope})
+            QSettings::setPath(format, scope, nowhere);
+    }
+#endif
+    // On Windows and macOS the toolkit's native settings live in the
+    // registry and in the preferences system, which no path redirects: there
+    // the dialogs still remember their settings between runs.
 }
 
 QString GetSpecialFolderAppData()
@@ -63,6 +87,7 @@ SaveDialog::SaveDialog(QObject *parent) : QObject(parent) {}
 
 bool SaveDialog::Open(QWidget *owner)
 {
+    KeepNoToolkitSettings();
     SaveFileDialog dialog(owner);
     dialog.setObjectName(QStringLiteral("saveDialog"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
@@ -86,6 +111,7 @@ bool SaveDialog::Open(QWidget *owner)
 
 QString BrowseForFile(QWidget *owner, const QString &title)
 {
+    KeepNoToolkitSettings();
     QFileDialog dialog(owner, title);
     dialog.setObjectName(QStringLiteral("browseDialog"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);

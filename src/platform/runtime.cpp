@@ -1,5 +1,7 @@
 #include "platform/runtime.h"
 
+#include "platform/dialogs.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QEvent>
@@ -37,6 +39,8 @@ public:
 
 Runtime::Runtime(int &argc, char **argv)
 {
+    // Nothing of one run is kept for the next, not even by the toolkit.
+    KeepNoToolkitSettings();
     if (!QCoreApplication::instance())
         ownApp_ = std::make_unique<QApplication>(argc, argv);
     QDir::setCurrent(QCoreApplication::applicationDirPath());

@@ -225,6 +225,14 @@ void Window::build(const ControlDesc &desc)
     widget->setVisible(desc.visible);
 }
 
+bool Window::RaisesEvents(const QObject *control) const
+{
+    // A component without a visible part (the serial port, the dialog) is
+    // never shown, and hides nothing.
+    const auto *widget = qobject_cast<const QWidget *>(control);
+    return !widget || widget->isVisibleTo(this);
+}
+
 void Window::ShowCentred()
 {
     const QScreen *screen = QGuiApplication::primaryScreen();

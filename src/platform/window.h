@@ -73,6 +73,24 @@ public:
     }
     QObject *Component(const QString &name) const { return findChild<QObject *>(name); }
 
+    // Binds an event of one of the window's controls to a handler of
+    // `receiver`. The handler runs only while the control is shown in the
+    // window (it and every frame around it): a control that the window
+    // description hides raises no event, however it is reached - a press
+    // through the accessibility interface, a click or a key from code, a
+    // write of its value - while it stays enabled like every other control.
+    template <class Control, class Event, class Receiver>
+    QMetaObject::Connection Bind(Control *control, Event event, Receiver *receiver,
+                                 void (Receiver::*handler)())
+    {
+        return connect(control, event, receiver, [this, control, receiver, handler] {
+            if (RaisesEvents(control))
+                (receiver->*handler)();
+        });
+    }
+    // Whether the control's events reach their handlers now.
+    bool RaisesEvents(const QObject *control) const;
+
     const WindowDesc &Description() const { return description_; }
     bool IsClosed() const { return closed_; }
     // Shows the window centred on the primary screen at its outer size.

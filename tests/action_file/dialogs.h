@@ -91,10 +91,11 @@ private:
     QStringList left_;
 };
 
-// Keeps the tests from touching the user's own folders: the file dialogs keep
-// their settings in the configuration folder, and Save asks for the
-// application-data folder. Both are pointed at fresh folders that live as long
-// as the process. Call before the application object exists.
+// Keeps the tests from touching the user's own folders: the configuration
+// folder is where the toolkit would keep its file dialogs' settings (the
+// tests check that it stays empty), and Save asks for the application-data
+// folder. Both are pointed at fresh folders that live as long as the process.
+// Call before the application object exists.
 void UseFreshUserFolders();
 
 } // namespace actionfile

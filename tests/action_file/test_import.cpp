@@ -154,6 +154,8 @@ void ImportTest::cleanup()
 {
     QCOMPARE(watchdog_->left(), QStringList());
     watchdog_.reset();
+    // Whatever the dialogs went through, they kept no settings.
+    QCOMPARE(EntriesOf(qEnvironmentVariable("XDG_CONFIG_HOME")), QStringList());
 }
 
 void ImportTest::singleLineLandsInItsRow_data()

@@ -82,6 +82,8 @@ void SaveTest::cleanup()
 {
     QCOMPARE(watchdog_->left(), QStringList());
     watchdog_.reset();
+    // Whatever the dialogs went through, they kept no settings.
+    QCOMPARE(EntriesOf(qEnvironmentVariable("XDG_CONFIG_HOME")), QStringList());
 }
 
 void SaveTest::savedFileHoldsExactlyTheRecordedActions_data()

@@ -13,12 +13,15 @@
 #include "support/modal.h"
 
 #include <QAbstractItemView>
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QComboBox>
 #include <QFontInfo>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QtTest>
@@ -257,6 +260,127 @@ struct Running {
     Panel program;
 };
 
+// The ways a button can be pressed without the operator's pointer on it:
+// the accessibility interface's press action (what a screen reader or an
+// automation tool of another process uses), and code or keys aimed at the
+// button itself.
+enum class PressBy { Accessibility, Click, AnimateClick, SpaceKey };
+
+const char *pressName(PressBy way)
+{
+    switch (way) {
+    case PressBy::Accessibility: return "accessibility press";
+    case PressBy::Click: return "click()";
+    case PressBy::AnimateClick: return "animateClick()";
+    case PressBy::SpaceKey: return "space key sent to it";
+    }
+    return "?";
+}
+
+const PressBy kPressWays[] = {PressBy::Accessibility, PressBy::Click, PressBy::AnimateClick,
+                              PressBy::SpaceKey};
+
+void pressButton(QAbstractButton *button, PressBy way)
+{
+    switch (way) {
+    case PressBy::Accessibility: {
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(button);
+        QVERIFY(iface);
+        QAccessibleActionInterface *actions = iface->actionInterface();
+        QVERIFY(actions);
+        QVERIFY(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
+        actions->doAction(QAccessibleActionInterface::pressAction());
+        break;
+    }
+    case PressBy::Click:
+        button->click();
+        break;
+    case PressBy::AnimateClick:
+        button->animateClick();
+        break;
+    case PressBy::SpaceKey:
+        QTest::keyClick(button, Qt::Key_Space);
+        break;
+    }
+}
+
+// Presses a button and returns once the press has gone all the way through
+// the button (its clicked signal has come, after every handler bound before),
+// with the events it posted handled too.
+void pressThrough(QAbstractButton *button, PressBy way)
+{
+    int clicked = 0;
+    QMetaObject::Connection probe =
+        QObject::connect(button, &QAbstractButton::clicked, button, [&clicked] { ++clicked; });
+    pressButton(button, way);
+    QTRY_COMPARE(clicked, 1);
+    QObject::disconnect(probe);
+    QVERIFY(!button->isDown());
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+}
+
+QStringList messageBoxesUp()
+{
+    QStringList boxes;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (qobject_cast<QMessageBox *>(w))
+            boxes.append(w->windowTitle());
+    }
+    return boxes;
+}
+
+// A small window of its own, with each kind of control shown and hidden
+// (hidden by itself, or inside a hidden frame), every event bound to a
+// handler that notes which control raised it.
+struct Bound : QObject {
+    QStringList ran;
+    void onShownButton() { ran.append(QStringLiteral("shownButton")); }
+    void onHiddenButton() { ran.append(QStringLiteral("hiddenButton")); }
+    void onButtonInHiddenFrame() { ran.append(QStringLiteral("buttonInHiddenFrame")); }
+    void onShownBox() { ran.append(QStringLiteral("shownBox")); }
+    void onHiddenBox() { ran.append(QStringLiteral("hiddenBox")); }
+    void onShownBar() { ran.append(QStringLiteral("shownBar")); }
+    void onHiddenBar() { ran.append(QStringLiteral("hiddenBar")); }
+};
+
+platform::WindowDesc boundWindowDesc()
+{
+    using platform::ControlDesc;
+    using platform::ControlKind;
+    auto control = [](const char *name, ControlKind kind, QRect rect, bool visible,
+                      const char *parent = "") {
+        ControlDesc d;
+        d.name = QString::fromLatin1(name);
+        d.kind = kind;
+        d.rect = rect;
+        d.visible = visible;
+        d.focus = kind != ControlKind::GroupBox;
+        d.parent = QString::fromLatin1(parent);
+        d.text = QString::fromLatin1(name);
+        if (kind == ControlKind::SuperBar) {
+            d.minimum = 0;
+            d.maximum = 179;
+            d.position = 80;
+        }
+        return d;
+    };
+    platform::WindowDesc desc;
+    desc.title = QStringLiteral("bound");
+    desc.outerSize = QSize(400, 300);
+    desc.controls = {
+        control("shownButton", ControlKind::Button, {10, 10, 80, 32}, true),
+        control("hiddenButton", ControlKind::Button, {100, 10, 80, 32}, false),
+        control("hiddenFrame", ControlKind::GroupBox, {10, 50, 200, 60}, false),
+        control("buttonInHiddenFrame", ControlKind::Button, {10, 10, 80, 32}, true, "hiddenFrame"),
+        control("shownBox", ControlKind::EditBox, {10, 120, 80, 20}, true),
+        control("hiddenBox", ControlKind::EditBox, {100, 120, 80, 20}, false),
+        control("shownBar", ControlKind::SuperBar, {10, 150, 200, 48}, true),
+        control("hiddenBar", ControlKind::SuperBar, {10, 200, 200, 48}, false),
+    };
+    return desc;
+}
+
 QImage grabbed(QWidget *w)
 {
     w->ensurePolished();
@@ -291,6 +415,10 @@ private Q_SLOTS:
     void escWithAModifierKeepsTheWindow();
 
     void helpShowsTheSevenLines();
+    void helpButtonPressedAnyWayShowsTheBoxOnlyWhereShown_data();
+    void helpButtonPressedAnyWayShowsTheBoxOnlyWhereShown();
+    void hiddenControlsRaiseNoEvent_data();
+    void hiddenControlsRaiseNoEvent();
 };
 
 void WindowTest::init()
@@ -778,6 +906,120 @@ void WindowTest::helpShowsTheSevenLines()
     }
     QCOMPARE(buttonsWithIcons, 0); // the OK button shows its caption only
     QCOMPARE(program.recordCount, records);
+}
+
+void WindowTest::helpButtonPressedAnyWayShowsTheBoxOnlyWhereShown_data()
+{
+    QTest::addColumn<bool>("english");
+    QTest::addColumn<int>("way");
+    for (const bool english : {false, true}) {
+        for (const PressBy way : kPressWays)
+            QTest::addRow("%s, %s", english ? "armpanel_en (hidden)" : "armpanel (shown)",
+                          pressName(way))
+                << english << int(way);
+    }
+}
+
+void WindowTest::helpButtonPressedAnyWayShowsTheBoxOnlyWhereShown()
+{
+    // armpanel_en builds its help button hidden; however it is pressed, the
+    // help box never appears there. armpanel's shown button gives the box
+    // each of these ways.
+    QFETCH(bool, english);
+    QFETCH(int, way);
+    Running run(english);
+    QVERIFY(QTest::qWaitForWindowExposed(run.window()));
+    auto *help = run.window()->Control<QPushButton>(QStringLiteral("按钮8"));
+    QVERIFY(help);
+    QCOMPARE(help->isVisibleTo(run.window()), !english);
+    QVERIFY(help->isEnabled());
+
+    testing::ModalCloser closer;
+    pressThrough(help, PressBy(way));
+    QCOMPARE(messageBoxesUp(), QStringList());
+    if (english) {
+        QCOMPARE(closer.texts(), QStringList());
+    } else {
+        QCOMPARE(closer.texts(), QStringList{helpLines()});
+        QCOMPARE(closer.seen().first().caption, QStringLiteral("信息："));
+    }
+    QVERIFY(!run.window()->IsClosed());
+}
+
+void WindowTest::hiddenControlsRaiseNoEvent_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<int>("way"); // a PressBy for buttons; -1: two writes of the control's value
+    QTest::addColumn<bool>("raises");
+    for (const char *name : {"shownButton", "hiddenButton", "buttonInHiddenFrame"}) {
+        const bool shown = qstrcmp(name, "shownButton") == 0;
+        for (const PressBy way : kPressWays)
+            QTest::addRow("%s, %s", name, pressName(way)) << QString::fromLatin1(name) << int(way)
+                                                          << shown;
+    }
+    QTest::newRow("shownBox, written") << QStringLiteral("shownBox") << -1 << true;
+    QTest::newRow("hiddenBox, written") << QStringLiteral("hiddenBox") << -1 << false;
+    QTest::newRow("shownBar, moved") << QStringLiteral("shownBar") << -1 << true;
+    QTest::newRow("hiddenBar, moved") << QStringLiteral("hiddenBar") << -1 << false;
+}
+
+void WindowTest::hiddenControlsRaiseNoEvent()
+{
+    QFETCH(QString, control);
+    QFETCH(int, way);
+    QFETCH(bool, raises);
+
+    Window window(boundWindowDesc());
+    Bound bound;
+    auto button = [&](const char *name) {
+        return window.Control<QPushButton>(QString::fromLatin1(name));
+    };
+    window.Bind(button("shownButton"), &QPushButton::clicked, &bound, &Bound::onShownButton);
+    window.Bind(button("hiddenButton"), &QPushButton::clicked, &bound, &Bound::onHiddenButton);
+    window.Bind(button("buttonInHiddenFrame"), &QPushButton::clicked, &bound,
+                &Bound::onButtonInHiddenFrame);
+    auto *shownBox = window.Control<platform::EditBox>(QStringLiteral("shownBox"));
+    auto *hiddenBox = window.Control<platform::EditBox>(QStringLiteral("hiddenBox"));
+    window.Bind(shownBox, &platform::EditBox::contentChanged, &bound, &Bound::onShownBox);
+    window.Bind(hiddenBox, &platform::EditBox::contentChanged, &bound, &Bound::onHiddenBox);
+    auto *shownBar = window.Control<platform::SuperBar>(QStringLiteral("shownBar"));
+    auto *hiddenBar = window.Control<platform::SuperBar>(QStringLiteral("hiddenBar"));
+    window.Bind(shownBar, &platform::SuperBar::positionChanged, &bound, &Bound::onShownBar);
+    window.Bind(hiddenBar, &platform::SuperBar::positionChanged, &bound, &Bound::onHiddenBar);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    // Every control is enabled, the hidden ones too.
+    for (QWidget *w : window.findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+        QVERIFY2(w->isEnabled(), qPrintable(w->objectName()));
+
+    QWidget *target = window.Control<QWidget>(control);
+    QVERIFY(target);
+    if (auto *b = qobject_cast<QAbstractButton *>(target)) {
+        pressThrough(b, PressBy(way));
+    } else if (auto *box = qobject_cast<platform::EditBox *>(target)) {
+        // Written through the accessibility interface, then from code.
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(box);
+        QVERIFY(iface);
+        iface->setText(QAccessible::Value, QStringLiteral("55"));
+        QCOMPARE(box->Content(), QStringLiteral("55"));
+        box->SetContent(QStringLiteral("66"));
+        QCOMPARE(box->Content(), QStringLiteral("66"));
+    } else if (auto *bar = qobject_cast<platform::SuperBar *>(target)) {
+        // Moved through the accessibility interface, then by a new limit.
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(bar);
+        QVERIFY(iface && iface->valueInterface());
+        iface->valueInterface()->setCurrentValue(90);
+        QCOMPARE(bar->Position(), 90);
+        QVERIFY(bar->SetMinimum(100));
+        QCOMPARE(bar->Position(), 100);
+    }
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    if (way < 0 && raises)
+        QCOMPARE(bound.ran, (QStringList{control, control}));
+    else
+    QCOMPARE(bound.ran, raises ? QStringList{control} : QStringList());
 }
 
 QTEST_MAIN(WindowTest)
