@@ -3,6 +3,7 @@
 #include "platform/text.h"
 
 #include <QHeaderView>
+#include <QScrollBar>
 
 namespace platform {
 
@@ -179,6 +180,10 @@ void EGrid::Reset()
     model_->Reset();
     clearSelection();
     selectionModel()->clearCurrentIndex();
+    // An emptied table shows itself as it did when it was made: from its
+    // first row and column, not wherever the last focus scrolled it.
+    verticalScrollBar()->setValue(verticalScrollBar()->minimum());
+    horizontalScrollBar()->setValue(horizontalScrollBar()->minimum());
 }
 
 EGrid::Cell EGrid::FocusCell() const

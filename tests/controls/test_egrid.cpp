@@ -6,10 +6,12 @@
 
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QtTest>
 
 #include <climits>
+#include <functional>
 
 using platform::EGrid;
 
@@ -64,6 +66,8 @@ void doubleClick(QWidget *target, QPoint at)
 
 } // namespace
 
+Q_DECLARE_METATYPE(std::function<void(ShownGrid &)>)
+
 class EGridTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -77,6 +81,8 @@ private Q_SLOTS:
     void focusCell();
     void focusScrollsRowIntoViewAndClearsSelection();
     void resetEmptiesEverything();
+    void resetShowsTheGridAsWhenMade_data();
+    void resetShowsTheGridAsWhenMade();
     void typingEditsTheFocusCell();
     void doubleClickEditsTheCell();
     void editorClosedUnchangedKeepsBytes();
@@ -229,6 +235,45 @@ void EGridTest::resetEmptiesEverything()
     QCOMPARE(g.grid.model()->columnCount(), 4);
     QVERIFY(g.grid.model()->headerData(0, Qt::Horizontal).toString().isEmpty());
     QVERIFY(g.grid.model()->headerData(99, Qt::Vertical).toString().isEmpty());
+}
+
+using GridAct = std::function<void(ShownGrid &)>;
+
+void EGridTest::resetShowsTheGridAsWhenMade_data()
+{
+    // What was done to the grid before the reset. It is narrower and lower
+    // than its cells, so it scrolls both ways.
+    QTest::addColumn<GridAct>("before");
+    QTest::newRow("focus on the last cell") << GridAct([](ShownGrid &g) { g.grid.SetFocusCell(100, 4); });
+    QTest::newRow("focus far down") << GridAct([](ShownGrid &g) { g.grid.SetFocusCell(60, 1); });
+    QTest::newRow("scrolled sideways only") << GridAct([](ShownGrid &g) {
+        g.grid.horizontalScrollBar()->setValue(g.grid.horizontalScrollBar()->maximum());
+    });
+    QTest::newRow("an editor open far down") << GridAct([](ShownGrid &g) {
+        g.grid.SetFocusCell(80, 3);
+        g.grid.edit(g.index(80, 3));
+        QVERIFY(g.editor());
+    });
+}
+
+void EGridTest::resetShowsTheGridAsWhenMade()
+{
+    QFETCH(GridAct, before);
+    ShownGrid g;
+    QVERIFY(g.grid.horizontalScrollBar()->maximum() > 0);
+    QVERIFY(g.grid.verticalScrollBar()->maximum() > 0);
+    // Shown alone, the grid took the keyboard focus, and with it a current
+    // cell; in the window it is made with none.
+    g.grid.selectionModel()->clearCurrentIndex();
+    const QImage made = g.grid.grab().toImage();
+    for (int r = 1; r <= 100; ++r)
+        for (int c = 1; c <= 4; ++c)
+            g.grid.SetCell(r, c, r * 10 + c);
+    before(g);
+    g.grid.Reset();
+    QCoreApplication::processEvents(); // what the reset left for later, too
+    QCOMPARE(g.grid.grab().toImage(), made);
+    QCOMPARE(g.grid.FocusCell(), (EGrid::Cell{-1, -1}));
 }
 
 void EGridTest::typingEditsTheFocusCell()
