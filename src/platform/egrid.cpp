@@ -3,6 +3,11 @@
 #include "platform/text.h"
 
 #include <QHeaderView>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+
+#include <limits>
 
 namespace platform {
 
@@ -17,6 +22,23 @@ QString shown(const QByteArray &bytes)
         return FromGbk(bytes);
     return FromGbk(bytes.left(kShownBytes)) + QChar(0x2026);
 }
+
+// The cell editor takes a cell's whole text: a line edit's default cap of
+// 32767 characters would cut a longer cell the moment the editor opens, and
+// closing it would then write the shortened text back.
+class CellDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                          const QModelIndex &index) const override
+    {
+        QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto *line = qobject_cast<QLineEdit *>(editor))
+            line->setMaxLength(std::numeric_limits<int>::max());
+        return editor;
+    }
+};
 } // namespace
 
 EGridModel::EGridModel(int rows, int columns, QObject *parent)
@@ -128,6 +150,7 @@ EGrid::EGrid(int rows, int columns, QWidget *parent)
     : QTableView(parent), model_(new EGridModel(rows, columns, this))
 {
     setModel(model_);
+    setItemDelegate(new CellDelegate(this));
     setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
@@ -179,6 +202,10 @@ void EGrid::Reset()
     model_->Reset();
     clearSelection();
     selectionModel()->clearCurrentIndex();
+    // An emptied table shows itself as it did when it was made: from its
+    // first row and column, not wherever the last focus scrolled it.
+    verticalScrollBar()->setValue(verticalScrollBar()->minimum());
+    horizontalScrollBar()->setValue(horizontalScrollBar()->minimum());
 }
 
 EGrid::Cell EGrid::FocusCell() const

@@ -55,7 +55,8 @@ public:
     // Clears selection and focus, then focuses (row, max(column, 1)) and
     // scrolls that row into view.
     void SetFocusCell(int row, int column);
-    // Empties every cell, titles included; no focus, no selection.
+    // Empties every cell, titles included; no focus, no selection; the view
+    // goes back to its first row and column.
     void Reset();
 
     struct Cell {

@@ -1,9 +1,18 @@
 // The edit box: one content-changed event for every change the operator
 // makes, with the box already holding the new text, and exactly one,
 // synchronously, for every write from code, even of the same text.
+#include "platform/dialogs.h"
 #include "platform/editbox.h"
+#include "platform/style.h"
+#include "support/modal.h"
 
 #include <QClipboard>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QPointer>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <QtTest>
 
 #include <functional>
@@ -34,10 +43,54 @@ struct WatchedBox {
 
 void selectAll(EditBox &box) { QTest::keyClick(&box, Qt::Key_A, Qt::ControlModifier); }
 
+QImage look(QWidget *w) { return w->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+
+// A shown, active window with two boxes holding the same text and a button
+// after them: `twin` never has a selection or the focus, so it shows what
+// `box` must look like whenever `box` has no focus.
+struct TwoBoxes {
+    TwoBoxes()
+    {
+        auto *layout = new QVBoxLayout(&window);
+        for (EditBox *b : {&box, &twin}) {
+            b->setParent(&window);
+            b->SetStored(QStringLiteral("12345"));
+            b->setFixedSize(80, 20);
+            layout->addWidget(b);
+        }
+        twin.setFocusPolicy(Qt::NoFocus);
+        other.setParent(&window);
+        layout->addWidget(&other);
+        window.show();
+        window.activateWindow();
+        if (!QTest::qWaitForWindowActive(&window))
+            qWarning("window not active");
+    }
+    // The box as the operator leaves it: focused, part of its text selected
+    // from the right, the caret at the selection's left end.
+    bool selectSome()
+    {
+        QTest::mouseClick(&box, Qt::LeftButton, {}, box.rect().center());
+        QTest::keyClick(&box, Qt::Key_End);
+        QTest::keyClick(&box, Qt::Key_Left, Qt::ShiftModifier);
+        QTest::keyClick(&box, Qt::Key_Left, Qt::ShiftModifier);
+        QTest::keyClick(&box, Qt::Key_Left, Qt::ShiftModifier);
+        return box.hasFocus() && box.selectedText() == QLatin1String("345");
+    }
+
+    QWidget window;
+    EditBox box;
+    EditBox twin;
+    QPushButton other{QStringLiteral("other")};
+};
+
+enum class Away { OtherWindow, MessageBox, NextControl };
+
 } // namespace
 
 using Act = std::function<void(EditBox &)>;
 Q_DECLARE_METATYPE(Act)
+Q_DECLARE_METATYPE(Away)
 
 class EditBoxTest : public QObject {
     Q_OBJECT
@@ -50,6 +103,9 @@ private Q_SLOTS:
     void nestedWriteFromCodeWriteHandler();
     void nestedWriteFromOperatorChangeHandler();
     void longPasteIsKeptWhole();
+    void selectionIsHiddenWithoutFocus_data();
+    void selectionIsHiddenWithoutFocus();
+    void ownContextMenuActsOnTheSelection();
 };
 
 void EditBoxTest::operatorChanges_data()
@@ -192,6 +248,127 @@ void EditBoxTest::longPasteIsKeptWhole()
     QCOMPARE(w.seen.size(), 1);
     QCOMPARE(w.box.Content().size(), big.size());
     QCOMPARE(w.box.Content(), big);
+}
+
+void EditBoxTest::selectionIsHiddenWithoutFocus_data()
+{
+    // How the box loses the focus, and whether its selection is there again
+    // once the focus comes back.
+    // A text written by code while the box has no focus makes the old
+    // selection meaningless.
+    QTest::addColumn<Away>("away");
+    QTest::addColumn<QString>("writtenAway");
+    QTest::addColumn<bool>("keptOnReturn");
+    QTest::newRow("another window activated") << Away::OtherWindow << QString() << true;
+    QTest::newRow("a message box of the program") << Away::MessageBox << QString() << true;
+    QTest::newRow("Tab to the next control") << Away::NextControl << QString() << false;
+    QTest::newRow("another window, text written meanwhile") << Away::OtherWindow << "6789" << false;
+    QTest::newRow("a message box, text written meanwhile") << Away::MessageBox << "12345" << false;
+}
+
+void EditBoxTest::selectionIsHiddenWithoutFocus()
+{
+    QFETCH(Away, away);
+    QFETCH(QString, writtenAway);
+    QFETCH(bool, keptOnReturn);
+    platform::ApplyVisualStyle(3);
+    TwoBoxes t;
+    QVERIFY(t.selectSome());
+    QVERIFY(look(&t.box) != look(&t.twin)); // the selection shows while focused
+
+    QImage away_look, twin_look;
+    bool focusedAway = true;
+    auto seeAway = [&] {
+        focusedAway = t.box.hasFocus();
+        away_look = look(&t.box);
+        twin_look = look(&t.twin);
+        if (!writtenAway.isNull())
+            t.box.SetContent(writtenAway);
+    };
+    switch (away) {
+    case Away::OtherWindow: {
+        QWidget other;
+        other.resize(100, 50);
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        seeAway();
+        t.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&t.window));
+        break;
+    }
+    case Away::MessageBox: {
+        testing::ModalCloser closer;
+        closer.onBox = [&](QWidget *box) {
+            if (QTest::qWaitForWindowActive(box))
+                seeAway();
+        };
+        platform::ShowMessage(QStringLiteral("x"));
+        QCOMPARE(closer.seen().size(), 1);
+        // A window manager activates the window again; offscreen, the
+        // test does.
+        t.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&t.window));
+        break;
+    }
+    case Away::NextControl:
+        QTest::keyClick(&t.box, Qt::Key_Tab);
+        QVERIFY(t.other.hasFocus());
+        seeAway();
+        t.box.setFocus(Qt::ActiveWindowFocusReason); // as the window gives it back
+        break;
+    }
+
+    QVERIFY(!focusedAway);
+    QVERIFY(!away_look.isNull());
+    QCOMPARE(away_look, twin_look); // drawn exactly as a box with nothing selected
+    QTRY_VERIFY(t.box.hasFocus());
+    QCOMPARE(t.box.Content(), writtenAway.isNull() ? QStringLiteral("12345") : writtenAway);
+    if (keptOnReturn) {
+        // Back as it was left, the caret too: typing replaces the selection.
+        QCOMPARE(t.box.selectedText(), QStringLiteral("345"));
+        QCOMPARE(t.box.cursorPosition(), 2);
+        QVERIFY(look(&t.box) != look(&t.twin));
+        QTest::keyClicks(&t.box, "9");
+        QCOMPARE(t.box.Content(), QStringLiteral("129"));
+    } else {
+        QVERIFY(!t.box.hasSelectedText());
+    }
+}
+
+void EditBoxTest::ownContextMenuActsOnTheSelection()
+{
+    // The box's own menu takes no focus from it: the selection stays in
+    // view, and the menu's Copy copies it.
+    platform::ApplyVisualStyle(3);
+    TwoBoxes t;
+    QVERIFY(t.selectSome());
+    QGuiApplication::clipboard()->setText(QStringLiteral("old"));
+    QContextMenuEvent ask(QContextMenuEvent::Mouse, t.box.rect().center(),
+                          t.box.mapToGlobal(t.box.rect().center()));
+    QApplication::sendEvent(&t.box, &ask);
+    QPointer<QMenu> menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    QVERIFY(menu);
+    QCOMPARE(t.box.selectedText(), QStringLiteral("345"));
+    QVERIFY(look(&t.box) != look(&t.twin));
+    // The Copy item, told by the shortcut it shows in any language.
+    const QString copyKeys = QKeySequence(QKeySequence::Copy).toString(QKeySequence::NativeText);
+    QAction *copy = nullptr;
+    for (QAction *action : menu->actions())
+        if (action->text().endsWith(QLatin1Char('\t') + copyKeys))
+            copy = action;
+    QVERIFY(copy);
+    QVERIFY(copy->isEnabled());
+    copy->trigger();
+    menu->close();
+    QTRY_VERIFY(!menu);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("345"));
+    // Offscreen, the menu took the window's activation with it; a window
+    // manager leaves it, or gives it back.
+    t.window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&t.window));
+    QTRY_VERIFY(t.box.hasFocus());
+    QCOMPARE(t.box.selectedText(), QStringLiteral("345"));
 }
 
 QTEST_MAIN(EditBoxTest)

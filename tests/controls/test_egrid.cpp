@@ -4,12 +4,16 @@
 #include "platform/egrid.h"
 #include "platform/text.h"
 
+#include <QClipboard>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPointer>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QtTest>
 
 #include <climits>
+#include <functional>
 
 using platform::EGrid;
 
@@ -64,6 +68,8 @@ void doubleClick(QWidget *target, QPoint at)
 
 } // namespace
 
+Q_DECLARE_METATYPE(std::function<void(ShownGrid &)>)
+
 class EGridTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -77,9 +83,12 @@ private Q_SLOTS:
     void focusCell();
     void focusScrollsRowIntoViewAndClearsSelection();
     void resetEmptiesEverything();
+    void resetShowsTheGridAsWhenMade_data();
+    void resetShowsTheGridAsWhenMade();
     void typingEditsTheFocusCell();
     void doubleClickEditsTheCell();
-    void editorClosedUnchangedKeepsBytes();
+    void editorKeepsOrTakesTheText_data();
+    void editorKeepsOrTakesTheText();
 };
 
 void EGridTest::cellsHoldExactBytes_data()
@@ -231,6 +240,45 @@ void EGridTest::resetEmptiesEverything()
     QVERIFY(g.grid.model()->headerData(99, Qt::Vertical).toString().isEmpty());
 }
 
+using GridAct = std::function<void(ShownGrid &)>;
+
+void EGridTest::resetShowsTheGridAsWhenMade_data()
+{
+    // What was done to the grid before the reset. It is narrower and lower
+    // than its cells, so it scrolls both ways.
+    QTest::addColumn<GridAct>("before");
+    QTest::newRow("focus on the last cell") << GridAct([](ShownGrid &g) { g.grid.SetFocusCell(100, 4); });
+    QTest::newRow("focus far down") << GridAct([](ShownGrid &g) { g.grid.SetFocusCell(60, 1); });
+    QTest::newRow("scrolled sideways only") << GridAct([](ShownGrid &g) {
+        g.grid.horizontalScrollBar()->setValue(g.grid.horizontalScrollBar()->maximum());
+    });
+    QTest::newRow("an editor open far down") << GridAct([](ShownGrid &g) {
+        g.grid.SetFocusCell(80, 3);
+        g.grid.edit(g.index(80, 3));
+        QVERIFY(g.editor());
+    });
+}
+
+void EGridTest::resetShowsTheGridAsWhenMade()
+{
+    QFETCH(GridAct, before);
+    ShownGrid g;
+    QVERIFY(g.grid.horizontalScrollBar()->maximum() > 0);
+    QVERIFY(g.grid.verticalScrollBar()->maximum() > 0);
+    // Shown alone, the grid took the keyboard focus, and with it a current
+    // cell; in the window it is made with none.
+    g.grid.selectionModel()->clearCurrentIndex();
+    const QImage made = g.grid.grab().toImage();
+    for (int r = 1; r <= 100; ++r)
+        for (int c = 1; c <= 4; ++c)
+            g.grid.SetCell(r, c, r * 10 + c);
+    before(g);
+    g.grid.Reset();
+    QCoreApplication::processEvents(); // what the reset left for later, too
+    QCOMPARE(g.grid.grab().toImage(), made);
+    QCOMPARE(g.grid.FocusCell(), (EGrid::Cell{-1, -1}));
+}
+
 void EGridTest::typingEditsTheFocusCell()
 {
     ShownGrid g;
@@ -260,16 +308,108 @@ void EGridTest::doubleClickEditsTheCell()
     QTRY_COMPARE(g.grid.GetCell(4, 1), QByteArray("abc"));
 }
 
-void EGridTest::editorClosedUnchangedKeepsBytes()
+namespace {
+
+enum class Open { DoubleClick, KeyFive };
+enum class Close { Enter, Tab, ClickElsewhere };
+
+// Bytes that are not GBK, more characters than a plain line edit holds.
+QByteArray longNotGbk()
 {
+    QByteArray out;
+    while (out.size() < 40000)
+        out += QByteArray("\xff" "7" "\x81", 3);
+    return out;
+}
+
+} // namespace
+
+using EditorAct = std::function<void(QLineEdit *)>;
+Q_DECLARE_METATYPE(EditorAct)
+Q_DECLARE_METATYPE(Open)
+Q_DECLARE_METATYPE(Close)
+
+void EGridTest::editorKeepsOrTakesTheText_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<Open>("open");
+    QTest::addColumn<EditorAct>("act");
+    QTest::addColumn<Close>("close");
+    QTest::addColumn<QByteArray>("expected");
+
+    const EditorAct nothing = [](QLineEdit *) {};
+    const QByteArray longCell(40000, '7');
+    const QByteArray oddShort("\xff\x80z", 3); // decodes with replacement characters
+    QTest::newRow("short, Enter") << QByteArray("120") << Open::DoubleClick << nothing << Close::Enter
+                                  << QByteArray("120");
+    QTest::newRow("short not GBK, Enter") << oddShort << Open::DoubleClick << nothing << Close::Enter
+                                          << oddShort;
+    QTest::newRow("line breaks and tabs, Enter")
+        << QByteArray("1\n2\t3\r") << Open::DoubleClick << nothing << Close::Enter << QByteArray("1\n2\t3\r");
+    QTest::newRow("long, Enter") << longCell << Open::DoubleClick << nothing << Close::Enter << longCell;
+    QTest::newRow("long, Tab") << longCell << Open::DoubleClick << nothing << Close::Tab << longCell;
+    QTest::newRow("long, another cell clicked")
+        << longCell << Open::DoubleClick << nothing << Close::ClickElsewhere << longCell;
+    QTest::newRow("long not GBK, Enter") << longNotGbk() << Open::DoubleClick << nothing << Close::Enter
+                                         << longNotGbk();
+    QTest::newRow("long not GBK, another cell clicked")
+        << longNotGbk() << Open::DoubleClick << nothing << Close::ClickElsewhere << longNotGbk();
+
+    QTest::newRow("long, a digit typed at its end") << longCell << Open::DoubleClick << EditorAct([](QLineEdit *e) {
+        QTest::keyClick(e, Qt::Key_End);
+        QTest::keyClicks(e, "9");
+    }) << Close::Enter << longCell + "9";
+    QTest::newRow("short, typed over") << QByteArray("120") << Open::DoubleClick << EditorAct([](QLineEdit *e) {
+        e->selectAll();
+        QTest::keyClicks(e, "abc");
+    }) << Close::ClickElsewhere << QByteArray("abc");
+    QTest::newRow("empty, a long text pasted") << QByteArray() << Open::DoubleClick << EditorAct([](QLineEdit *e) {
+        QGuiApplication::clipboard()->setText(QString(50000, QLatin1Char('4')));
+        QTest::keyClick(e, Qt::Key_V, Qt::ControlModifier);
+    }) << Close::Enter << QByteArray(50000, '4');
+    QTest::newRow("long, a key opens it") << longCell << Open::KeyFive << nothing << Close::Tab
+                                          << QByteArray("5");
+    QTest::newRow("long not GBK, a key opens it") << longNotGbk() << Open::KeyFive << EditorAct([](QLineEdit *e) {
+        QTest::keyClicks(e, "6");
+    }) << Close::Enter << QByteArray("56");
+}
+
+void EGridTest::editorKeepsOrTakesTheText()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(Open, open);
+    QFETCH(EditorAct, act);
+    QFETCH(Close, close);
+    QFETCH(QByteArray, expected);
     ShownGrid g;
-    const QByteArray odd("\xff\x80z", 3); // decodes with replacement characters
-    g.grid.SetCell(6, 2, odd);
-    doubleClick(g.grid.viewport(), g.centreOf(6, 2));
+    g.grid.SetCell(6, 2, bytes);
+    g.grid.SetCell(9, 3, QByteArray("other"));
+    if (open == Open::DoubleClick) {
+        doubleClick(g.grid.viewport(), g.centreOf(6, 2));
+    } else {
+        g.grid.SetFocusCell(6, 2);
+        g.grid.setFocus();
+        QTest::keyClick(&g.grid, Qt::Key_5);
+    }
     QTRY_VERIFY(g.editor());
-    QTest::keyClick(g.editor(), Qt::Key_Return);
-    QTRY_VERIFY(!g.editor()); // closed and committed
-    QCOMPARE(g.grid.GetCell(6, 2), odd);
+    const QPointer<QLineEdit> editor = g.editor();
+    act(editor);
+    switch (close) {
+    case Close::Enter:
+        QTest::keyClick(editor, Qt::Key_Return);
+        break;
+    case Close::Tab:
+        QTest::keyClick(editor, Qt::Key_Tab);
+        break;
+    case Close::ClickElsewhere:
+        QTest::mouseClick(g.grid.viewport(), Qt::LeftButton, {}, g.centreOf(9, 3));
+        break;
+    }
+    // Closed and committed (Tab goes on to edit the next cell).
+    QTRY_VERIFY(!editor || !editor->isVisible());
+    QCOMPARE(g.grid.GetCell(6, 2).size(), expected.size());
+    QCOMPARE(g.grid.GetCell(6, 2), expected);
+    QCOMPARE(g.grid.GetCell(9, 3), QByteArray("other"));
 }
 
 QTEST_MAIN(EGridTest)

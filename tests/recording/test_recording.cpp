@@ -64,6 +64,8 @@ private Q_SLOTS:
     void clearEmptiesTableButKeepsActionText();
     void hundredClearHundredKeepsAllLines();
     void clearWithNothingRecordedWritesTitlesAgain();
+    void clearShowsTheTableAsAtStart_data();
+    void clearShowsTheTableAsAtStart();
     void recordAfterImportOverwritesRowOne();
 };
 
@@ -209,6 +211,40 @@ void RecordingTest::clearWithNothingRecordedWritesTitlesAgain()
     QVERIFY(!h.grid()->selectionModel()->hasSelection());
     QCOMPARE(h.program.recordCount, 0);
     QVERIFY(h.program.actionText.isEmpty());
+}
+
+void RecordingTest::clearShowsTheTableAsAtStart_data()
+{
+    QTest::addColumn<bool>("english");
+    QTest::addColumn<int>("records");
+    // The table shows about twenty rows at once: a few records leave it at
+    // its top, more scroll it down.
+    for (bool english : {false, true}) {
+        const char *edition = english ? "armpanel_en" : "armpanel";
+        QTest::addRow("%s, 3 records", edition) << english << 3;
+        QTest::addRow("%s, 25 records", edition) << english << 25;
+        QTest::addRow("%s, 100 records", edition) << english << 100;
+    }
+}
+
+void RecordingTest::clearShowsTheTableAsAtStart()
+{
+    QFETCH(bool, english);
+    QFETCH(int, records);
+    PanelHarness h(editionOf(english));
+    h.window()->ShowCentred();
+    QVERIFY(QTest::qWaitForWindowExposed(h.window()));
+    platform::EGrid *grid = h.grid();
+    const QImage atStart = grid->grab().toImage();
+
+    for (int i = 0; i < records; ++i)
+        h.clickRecord();
+    QVERIFY(grid->grab().toImage() != atStart);
+    h.clickClear();
+
+    QCOMPARE(grid->grab().toImage(), atStart);
+    // Row 1 is where the next Record writes, and it is in view.
+    QVERIFY(grid->viewport()->rect().contains(grid->visualRect(grid->model()->index(0, 0))));
 }
 
 void RecordingTest::recordAfterImportOverwritesRowOne()

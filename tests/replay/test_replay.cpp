@@ -9,6 +9,8 @@
 #include "platform/text.h"
 
 #include <QFileDialog>
+#include <QLineEdit>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -51,6 +53,8 @@ private Q_SLOTS:
     void rowsGoOutInTableOrderEveryCycle();
     void cellsGoOutUnchanged_data();
     void cellsGoOutUnchanged();
+    void cellOpenedInTheEditorGoesOutUnchanged_data();
+    void cellOpenedInTheEditorGoesOutUnchanged();
     void cyclesBoxSetsThePasses_data();
     void cyclesBoxSetsThePasses();
     void emptyFirstRowEndsAtOnceWhateverTheCount();
@@ -128,6 +132,50 @@ void ReplayTest::cellsGoOutUnchanged()
     QCOMPARE(s.arm.takeAtLeast(2 * command.size()), command + command);
     QCOMPARE(s.arm.takeQuiet(50), QByteArray());
     QCOMPARE(s.program.runCommand, QByteArray("abcd")); // the empty row 2 ended each pass
+}
+
+void ReplayTest::cellOpenedInTheEditorGoesOutUnchanged_data()
+{
+    QTest::addColumn<bool>("english");
+    QTest::newRow("armpanel") << false;
+    QTest::newRow("armpanel_en") << true;
+}
+
+void ReplayTest::cellOpenedInTheEditorGoesOutUnchanged()
+{
+    QFETCH(bool, english);
+    Scene s(editionOf(english));
+    QVERIFY(s.ready);
+    s.window()->ShowCentred();
+    QVERIFY(QTest::qWaitForWindowExposed(s.window()));
+    // An imported line far longer than any position, partly not GBK.
+    const QByteArray longCell = QByteArray(40000, '7') + "\xFF\xFE";
+    s.fillRow(1, {longCell, "100", "80", "120"});
+    const QByteArray command = longCell + "a100b80c120d";
+
+    // The operator opens the cell's editor and leaves it with Enter.
+    platform::EGrid *grid = s.grid();
+    const QPoint at = grid->visualRect(grid->model()->index(0, 0)).center();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, at);
+    QTRY_VERIFY(grid->viewport()->findChild<QLineEdit *>());
+    const QPointer<QLineEdit> editor = grid->viewport()->findChild<QLineEdit *>();
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_VERIFY(!editor || !editor->isVisible());
+    QCOMPARE(grid->GetCell(1, 1), longCell);
+
+    s.focus.restart();
+    QByteArray read;
+    OnceWhen look(s.waitingBefore(1), [&] { read = s.program.runCommand; });
+    s.clickRun();
+
+    QVERIFY(look.fired());
+    QCOMPARE(read.size(), command.size());
+    QCOMPARE(read, command);
+    if (!english)
+        QCOMPARE(s.arm.takeAtLeast(command.size()), command);
+    QCOMPARE(s.arm.takeQuiet(50), QByteArray());
 }
 
 void ReplayTest::cyclesBoxSetsThePasses_data()

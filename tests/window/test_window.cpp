@@ -24,6 +24,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QtTest>
 
 using panel::Edition;
@@ -413,6 +414,9 @@ private Q_SLOTS:
     void escClosesFromEveryKindOfControl();
     void escWithAModifierKeepsTheWindow_data();
     void escWithAModifierKeepsTheWindow();
+
+    void editBoxSelectionHiddenWhileWindowInactive_data();
+    void editBoxSelectionHiddenWhileWindowInactive();
 
     void helpShowsTheSevenLines();
     void helpButtonPressedAnyWayShowsTheBoxOnlyWhereShown_data();
@@ -872,6 +876,81 @@ void WindowTest::escWithAModifierKeepsTheWindow()
     run.key(Qt::Key_Escape, Qt::KeyboardModifiers(modifiers));
     QVERIFY(!run.window()->IsClosed());
     QVERIFY(run.window()->isVisible());
+}
+
+void WindowTest::editBoxSelectionHiddenWhileWindowInactive_data()
+{
+    // false: another window is activated over the panel; true: the replay's
+    // end message comes up while the operator is in the box.
+    QTest::addColumn<bool>("english");
+    QTest::addColumn<bool>("message");
+    for (bool english : {false, true}) {
+        const char *edition = english ? "armpanel_en" : "armpanel";
+        QTest::addRow("%s, another window", edition) << english << false;
+        QTest::addRow("%s, the end of a replay", edition) << english << true;
+    }
+}
+
+void WindowTest::editBoxSelectionHiddenWhileWindowInactive()
+{
+    QFETCH(bool, english);
+    QFETCH(bool, message);
+    Running run(english);
+    Window *w = run.window();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    auto *box = w->Control<platform::EditBox>(QStringLiteral("编辑框9")); // the speed box
+    const QString speed = box->Content();
+    run.focusOn("按钮2");
+    const QImage unselected = grabbed(box);
+
+    // The operator clicks into the box and selects its text.
+    QImage selected;
+    auto selectInBox = [&] {
+        QTest::mouseClick(box, Qt::LeftButton, {}, box->rect().center());
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        selected = grabbed(box);
+    };
+    QImage inactive;
+    bool focusedWhileInactive = true;
+    auto seeInactive = [&] {
+        focusedWhileInactive = box->hasFocus();
+        inactive = grabbed(box);
+    };
+
+    if (message) {
+        run.program.stepDelayMs = 10;
+        auto *grid = w->Control<platform::EGrid>(QStringLiteral("高级表格1"));
+        grid->SetCell(1, 1, QByteArray("90"));
+        testing::ModalCloser closer;
+        closer.onBox = [&](QWidget *box) {
+            if (QTest::qWaitForWindowActive(box))
+                seeInactive();
+        };
+        // Inside the replay's wait, before its end message.
+        QTimer::singleShot(0, w, selectInBox);
+        QTest::mouseClick(w->Control<QPushButton>(QStringLiteral("按钮3")), Qt::LeftButton);
+        QCOMPARE(closer.seen().size(), 1);
+    } else {
+        selectInBox();
+        QWidget other;
+        other.resize(100, 50);
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        seeInactive();
+    }
+    QVERIFY(!selected.isNull());
+    QVERIFY(selected != unselected);
+    QVERIFY(!focusedWhileInactive);
+    QCOMPARE(inactive, unselected);
+
+    // Active again (a window manager's doing; offscreen, the test's), the
+    // box has the focus and its selection back.
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    QTRY_VERIFY(box->hasFocus());
+    QCOMPARE(box->selectedText(), speed);
+    QCOMPARE(box->Content(), speed);
 }
 
 void WindowTest::helpShowsTheSevenLines()
