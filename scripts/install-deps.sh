@@ -13,9 +13,21 @@ if [ "${1:-build}" = test ]; then
   wanted+=("${test_pkgs[@]}")
 fi
 
+# A package counts as installed when dpkg has unpacked and configured it,
+# whatever is wanted of it next (install, hold, deinstall): "installed", or
+# configured with triggers still to run ("triggers-pending",
+# "triggers-awaited"). One that is only unpacked, half-configured,
+# half-installed, needs a reinstall or has just its settings left is not
+# usable yet; apt-get install finishes or redoes it. dpkg-query prints one
+# status per installed architecture, hence one line each.
+installed() {
+  dpkg-query -W -f='${Status}\n' "$1" 2>/dev/null |
+    grep -Eq '^[a-z]+ ok (installed|triggers-pending|triggers-awaited)$'
+}
+
 missing=()
 for pkg in "${wanted[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
+  if ! installed "$pkg"; then
     missing+=("$pkg")
   fi
 done

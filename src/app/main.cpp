@@ -8,6 +8,8 @@
 
 int main(int argc, char **argv)
 {
+    // The programs take no command line: the runtime gives Qt the program's
+    // name alone, whatever follows it.
     platform::Runtime runtime(argc, argv);
     panel::Panel program(panel::Edition::ARMPANEL_EDITION());
     const int code = program.ProgramStart();

@@ -13,7 +13,15 @@ class Runtime {
 public:
     // Prepares the GUI runtime: makes the application object unless one
     // exists (tests bring their own) and makes the program's own folder the
-    // current folder.
+    // current folder. The programs take no command line: Qt is given the
+    // program's name alone, so no argument (-reverse, -platform, -style,
+    // -stylesheet, a file name) changes how they start or look.
+    //
+    // When it makes the application object, a platform error from then on
+    // (Qt cannot start on any display, a fatal error inside Qt, the toolkit
+    // ending the process before the message loop has ended) is reported on
+    // stderr and ends the process at once with exit code -1, without the
+    // exit routine.
     Runtime(int &argc, char **argv);
     ~Runtime();
     Runtime(const Runtime &) = delete;
@@ -33,6 +41,9 @@ public:
     static void clearQuitRequest();
 
 private:
+    // What Qt sees of the command line; it keeps both for its whole life.
+    int argc_ = 1;
+    char *argv_[2];
     std::unique_ptr<QApplication> ownApp_;
 };
 

@@ -10,6 +10,8 @@
 #include "platform/style.h"
 #include "platform/superbar.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QAbstractItemView>
 #include <QCloseEvent>
@@ -57,6 +59,25 @@ QFont fontFor(const FontDesc &desc)
     return font;
 }
 
+// Assistive tools see the main window as a window (a frame named by its
+// title), not as the anonymous client area Qt takes a plain QWidget for.
+QAccessibleInterface *windowAccessible(const QString &className, QObject *object)
+{
+    if (className == QLatin1String(Window::staticMetaObject.className()) && object &&
+        object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Window);
+    return nullptr;
+}
+
+void installWindowAccessible()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    QAccessible::installFactory(windowAccessible);
+}
+
 // The dropped-down list of a port list and its text field are this high
 // together.
 constexpr int kDroppedHeight = 160;
@@ -78,6 +99,7 @@ QFont DefaultGuiFont()
 
 Window::Window(const WindowDesc &description) : description_(description)
 {
+    installWindowAccessible();
     setAttribute(Qt::WA_DeleteOnClose, false);
     // A fixed frame with the system menu and the close box only: no
     // minimize or maximize box, no "always on top", an ordinary top-level

@@ -143,11 +143,11 @@ struct Outer {
 // One running program and its top-level window.
 class Program {
 public:
-    Program(const XServer &x, bool english) : x_(x)
+    Program(const XServer &x, bool english, const QStringList &arguments = {}) : x_(x)
     {
         process_.setProcessEnvironment(x.environment());
         process_.setProcessChannelMode(QProcess::ForwardedChannels);
-        process_.start(programPath(english), {});
+        process_.start(programPath(english), arguments);
         process_.waitForStarted();
         QElapsedTimer clock;
         clock.start();
@@ -249,6 +249,21 @@ void checkTitleSizeAndPlace(const Program &program, bool english, QSize screen, 
                                        (screen.height() - kOuterHeight) / 2));
 }
 
+// The window as it is on the screen, frame included, taken into the
+// server's own folder.
+QImage screenshot(const XServer &x, const Outer &o, const QString &name)
+{
+    const QString file = x.folder() + QLatin1Char('/') + name;
+    x.run({tool("import"), "-window", "root", "-crop",
+           QStringLiteral("%1x%2+%3+%4")
+               .arg(o.frame.width())
+               .arg(o.frame.height())
+               .arg(o.frame.x())
+               .arg(o.frame.y()),
+           "+repage", file});
+    return QImage(file).convertToFormat(QImage::Format_RGB32);
+}
+
 QString artifactDir()
 {
     const QString dir = QString::fromUtf8(ARTIFACT_DIR);
@@ -268,6 +283,13 @@ private Q_SLOTS:
     void escClosesFromAControl();
     void windowUnderAWindowManager_data();
     void windowUnderAWindowManager();
+    void argumentsChangeNothing_data();
+    void argumentsChangeNothing();
+
+private:
+    // Each edition's window and icon, started without arguments.
+    QImage reference_[2];
+    QString referenceIcon_[2];
 };
 
 void DisplayTest::initTestCase()
@@ -322,15 +344,7 @@ void DisplayTest::windowOnABareServer()
     if (!screenshot.isEmpty()) {
         // Taken into the server's own folder and checked there, then kept
         // as the test's artifact.
-        const QString file = x.folder() + QLatin1Char('/') + screenshot;
-        x.run({tool("import"), "-window", "root", "-crop",
-               QStringLiteral("%1x%2+%3+%4")
-                   .arg(o.frame.width())
-                   .arg(o.frame.height())
-                   .arg(o.frame.x())
-                   .arg(o.frame.y()),
-               "+repage", file});
-        const QImage shot(file);
+        const QImage shot = ::screenshot(x, o, screenshot);
         QCOMPARE(shot.size(), QSize(kOuterWidth, kOuterHeight));
         // White between the table and the status bar; drawn controls elsewhere.
         QCOMPARE(shot.pixelColor(700, 620), QColor(Qt::white));
@@ -341,7 +355,7 @@ void DisplayTest::windowOnABareServer()
         QVERIFY2(dark > 500, "the screenshot shows hardly anything drawn");
         const QString kept = artifactDir() + QLatin1Char('/') + screenshot;
         QFile::remove(kept);
-        QFile::copy(file, kept);
+        shot.save(kept);
     }
 }
 
@@ -412,6 +426,87 @@ void DisplayTest::windowUnderAWindowManager()
     program.click(QPoint(77 + 100, 169 + 24));
     program.key("Escape");
     QVERIFY2(program.exitsWithin(kPatienceMs), "Esc did not end the program");
+    QCOMPARE(program.process().exitCode(), 0);
+}
+
+void DisplayTest::argumentsChangeNothing_data()
+{
+    QTest::addColumn<bool>("english");
+    QTest::addColumn<QStringList>("arguments");
+    for (bool english : {false, true}) {
+        const char *edition = english ? "armpanel_en" : "armpanel";
+        // Right to left: the sliders would run the other way round.
+        QTest::addRow("%s -reverse", edition) << english << QStringList{"-reverse"};
+        QTest::addRow("%s -platform", edition) << english << QStringList{"-platform", "offscreen"};
+        QTest::addRow("%s -display", edition) << english << QStringList{"-display", ":4999"};
+        QTest::addRow("%s -style", edition) << english << QStringList{"-style", "Windows"};
+        QTest::addRow("%s -stylesheet", edition) << english << QStringList{"-stylesheet", "@red.qss"};
+        QTest::addRow("%s -qwindowtitle", edition) << english << QStringList{"-qwindowtitle", "Other"};
+        QTest::addRow("%s -qwindowgeometry", edition)
+            << english << QStringList{"-qwindowgeometry", "400x300+5+5"};
+        QTest::addRow("%s -qwindowicon", edition) << english << QStringList{"-qwindowicon", "@red.png"};
+        QTest::addRow("%s a file name", edition) << english << QStringList{"@actions.txt"};
+    }
+}
+
+void DisplayTest::argumentsChangeNothing()
+{
+    QFETCH(bool, english);
+    QFETCH(QStringList, arguments);
+    XServer x(1280, 1024, false);
+    QVERIFY2(x.ok(), "Xvfb did not start");
+    QImage &reference = reference_[english];
+    if (reference.isNull()) {
+        Program plain(x, english);
+        QVERIFY2(plain.ok(), "the program's window did not appear");
+        reference = screenshot(x, plain.settled(QSize(kOuterWidth, kOuterHeight)), "plain.png");
+        referenceIcon_[english] = plain.property("_NET_WM_ICON");
+        QCOMPARE(reference.size(), QSize(kOuterWidth, kOuterHeight));
+    }
+
+    // Files the arguments name, in the server's folder ("@" stands for it):
+    // a style sheet that paints everything red, a red icon, an action file.
+    {
+        QFile sheet(x.folder() + "/red.qss");
+        QVERIFY(sheet.open(QIODevice::WriteOnly));
+        sheet.write("* { background: red; color: red; }\n");
+        QImage icon(32, 32, QImage::Format_RGB32);
+        icon.fill(Qt::red);
+        QVERIFY(icon.save(x.folder() + "/red.png"));
+        QFile actions(x.folder() + "/actions.txt");
+        QVERIFY(actions.open(QIODevice::WriteOnly));
+        actions.write("1,2,3,4\r\n");
+    }
+    for (QString &argument : arguments)
+        argument.replace(QLatin1Char('@'), x.folder() + QLatin1Char('/'));
+
+    Program program(x, english, arguments);
+    QVERIFY2(program.ok(), "the program's window did not appear on the display");
+    Outer o;
+    checkTitleSizeAndPlace(program, english, QSize(1280, 1024), &o);
+    if (QTest::currentTestFailed())
+        return;
+    // The window looks exactly as it does when started without arguments:
+    // the same layout, direction, style and colours.
+    const QImage shot = screenshot(x, o, "with-arguments.png");
+    QCOMPARE(shot.size(), reference.size());
+    int differ = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int px = 0; px < shot.width(); ++px)
+            differ += shot.pixel(px, y) != reference.pixel(px, y);
+    if (differ) {
+        shot.save(artifactDir() + "/with-arguments.png");
+        reference.save(artifactDir() + "/without-arguments.png");
+    }
+    QCOMPARE(differ, 0);
+    // The icon is the program's own, not the red one.
+    QVERIFY(referenceIcon_[english].contains(QLatin1String("_NET_WM_ICON(CARDINAL)")));
+    QVERIFY(program.property("_NET_WM_ICON") == referenceIcon_[english]);
+
+    // And it still ends as it does without arguments.
+    program.key("Escape");
+    QVERIFY2(program.exitsWithin(kPatienceMs), "Esc did not end the program");
+    QCOMPARE(program.process().exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.process().exitCode(), 0);
 }
 

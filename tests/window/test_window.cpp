@@ -397,6 +397,8 @@ private Q_SLOTS:
 
     void windowSettings_data();
     void windowSettings();
+    void windowReadsAsAWindowToAssistiveTools_data();
+    void windowReadsAsAWindowToAssistiveTools();
     void controlsAsBuilt_data();
     void controlsAsBuilt();
     void storedSettings_data();
@@ -480,6 +482,36 @@ void WindowTest::windowSettings()
 
     const QList<QSize> iconSizes = w->windowIcon().availableSizes();
     QVERIFY2(iconSizes.contains(QSize(128, 128)), "the window icon is 128 x 128");
+}
+
+void WindowTest::windowReadsAsAWindowToAssistiveTools_data() { windowSettings_data(); }
+
+void WindowTest::windowReadsAsAWindowToAssistiveTools()
+{
+    QFETCH(bool, english);
+    QFETCH(QString, title);
+    Running run(english);
+    Window *w = run.window();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+
+    // What a screen reader is told about the top-level window: a frame
+    // named by its title, the application's own window among its children.
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(w);
+    QVERIFY(iface);
+    QCOMPARE(iface->role(), QAccessible::Window);
+    QCOMPARE(iface->text(QAccessible::Name), title);
+    QVERIFY(iface->isValid());
+    QCOMPARE(iface->object(), w);
+    QVERIFY(!iface->state().invisible);
+    QVERIFY(iface->childCount() > 0); // the controls are still reachable under it
+    QAccessibleInterface *app = QAccessible::queryAccessibleInterface(qApp);
+    QVERIFY(app);
+    QCOMPARE(app->role(), QAccessible::Application);
+    bool listed = false;
+    for (int i = 0; i < app->childCount(); ++i)
+        listed = listed || (app->child(i) && app->child(i)->object() == w);
+    QVERIFY2(listed, "the window is one of the application's windows");
+    QCOMPARE(iface->parent() ? iface->parent()->object() : nullptr, qApp);
 }
 
 void WindowTest::controlsAsBuilt_data()
