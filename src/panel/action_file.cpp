@@ -34,6 +34,10 @@ bool ReadActionCells(const QString &path, QList<QList<QByteArray>> &rows)
 
 void Panel::OnSaveActionsClick()
 {
+    // Neither the file nor the settings the dialog writes as it closes may
+    // end the program on a file-size limit or a pipe whose reader is gone:
+    // every action since start would go with it.
+    const platform::WriteSignalsHeld held;
     const bool chosen = saveDialog_->Open(window_.get());
     // From the second Save on, the dialog starts in the application-data
     // folder (the last chosen path, if any, still comes first).
@@ -47,6 +51,8 @@ void Panel::OnSaveActionsClick()
 
 void Panel::OnImportActionsClick()
 {
+    // The dialog writes its settings as it closes.
+    const platform::WriteSignalsHeld held;
     const QString path = platform::BrowseForFile(window_.get(), edition_.importTitle);
     if (path.isEmpty())
         return;

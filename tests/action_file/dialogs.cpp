@@ -144,7 +144,7 @@ void AnswerNextQuestion(QDialogButtonBox::StandardButton answer, QString *text)
         });
 }
 
-void CloseNextProgramMessage(SeenMessage *seen)
+void CloseNextProgramMessage(SeenMessage *seen, int timeoutMs)
 {
     WhenModalMatches(
         [](QWidget *w) {
@@ -160,7 +160,8 @@ void CloseNextProgramMessage(SeenMessage *seen)
             QAbstractButton *ok = box->button(QMessageBox::Ok);
             QVERIFY(ok);
             ok->click();
-        });
+        },
+        timeoutMs);
 }
 
 ModalWatchdog::ModalWatchdog(int patienceMs) : patienceMs_(patienceMs)

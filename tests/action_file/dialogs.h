@@ -72,7 +72,8 @@ struct SeenMessage {
 // The next message box of the program's own (the program's caption): records
 // it and clicks OK. Unlike testing::ModalCloser it leaves a file dialog's
 // questions alone, so one test can answer those and see these.
-void CloseNextProgramMessage(SeenMessage *seen);
+// `timeoutMs` bounds the wait for it to come up.
+void CloseNextProgramMessage(SeenMessage *seen, int timeoutMs = 10000);
 
 // A test that leaves a dialog open would wait for ever: this closes any modal
 // dialog still up after `patienceMs` and remembers it, so the test fails

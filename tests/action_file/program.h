@@ -34,6 +34,15 @@ public:
             click("按钮2");
     }
     void clear() const { click("按钮4"); }
+    // Fills the table and clears it, `rounds` times: Clear empties the table
+    // but not the recorded text, which grows by 100 lines a round.
+    void recordRounds(int rounds) const
+    {
+        for (int i = 0; i < rounds; ++i) {
+            record(100);
+            clear();
+        }
+    }
     // Moves a slider (1 to 4) steps to the right, as its arrow key does.
     void nudge(int slider, int steps) const
     {

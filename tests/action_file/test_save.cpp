@@ -13,14 +13,22 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QtTest>
 
+#include <chrono>
+#include <thread>
+
 #ifdef Q_OS_UNIX
-#include <csignal>
+#include <cerrno>
+#include <climits>
 #include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
+#include <pwd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -58,9 +66,10 @@ private Q_SLOTS:
     void failedSaveIsReportedInTheEditionsLanguage_data();
     void failedSaveIsReportedInTheEditionsLanguage();
 #ifdef Q_OS_UNIX
-    void saveBeyondTheFileSizeLimitIsReportedAndKeepsTheOldFile_data();
-    void saveBeyondTheFileSizeLimitIsReportedAndKeepsTheOldFile();
-    void saveKilledMidwayKeepsTheOldFile();
+    void saveKeepsWhatTheFileIs_data();
+    void saveKeepsWhatTheFileIs();
+    void saveThatCannotGoOnFailsAndTheProgramGoesOn_data();
+    void saveThatCannotGoOnFailsAndTheProgramGoesOn();
     void saveIntoANamedPipeWritesThroughIt_data();
     void saveIntoANamedPipeWritesThroughIt();
 #endif
@@ -331,50 +340,153 @@ void SaveTest::failedSaveIsReportedInTheEditionsLanguage()
 #ifdef Q_OS_UNIX
 namespace {
 
-// Bytes a child may write before the file-size limit stops it.
-constexpr rlim_t kSizeLimit = 64 * 1024;
+// What a child run of this program does, given on its command line as
+// "--child key=value ...": it records, saves to `target` through the real
+// dialog, answering Yes should the dialog ask whether to replace it, and
+// prints the message it then saw; then, if asked, it saves again to `after`.
+struct ChildPlan {
+    QString target;
+    bool english = false;
+    int records = 0;           // Record clicks
+    int rounds = 0;            // rounds of 100 Records and a Clear, before those
+    qint64 sizeLimit = 0;      // the file-size limit during the first save; 0: none
+    QString after;             // saved to next, without the limit; empty: no second save
+    bool unprivileged = false; // root runs the child as an ordinary user
 
-// A child run of this program: saves a large action text over `target`
-// through the real dialog, with the file size limited; `ignoreSignal` says
-// whether the limit makes writes fail or kills the process. It prints what
-// message it saw.
-int saveChild(const QString &target, bool english, bool ignoreSignal)
+    QStringList arguments() const
+    {
+        return {QStringLiteral("--child"),
+                QStringLiteral("target=") + target,
+                QStringLiteral("edition=") + (english ? QStringLiteral("en") : QStringLiteral("zh")),
+                QStringLiteral("records=%1").arg(records),
+                QStringLiteral("rounds=%1").arg(rounds),
+                QStringLiteral("limit=%1").arg(sizeLimit),
+                QStringLiteral("after=") + after,
+                QStringLiteral("user=")
+                    + (unprivileged ? QStringLiteral("ordinary") : QStringLiteral("same"))};
+    }
+
+    static ChildPlan parse(int argc, char **argv)
+    {
+        ChildPlan plan;
+        for (int i = 2; i < argc; ++i) {
+            const QString arg = QString::fromLocal8Bit(argv[i]);
+            const QString key = arg.section(QLatin1Char('='), 0, 0);
+            const QString value = arg.section(QLatin1Char('='), 1);
+            if (key == QLatin1String("target"))
+                plan.target = value;
+            else if (key == QLatin1String("edition"))
+                plan.english = value == QLatin1String("en");
+            else if (key == QLatin1String("records"))
+                plan.records = value.toInt();
+            else if (key == QLatin1String("rounds"))
+                plan.rounds = value.toInt();
+            else if (key == QLatin1String("limit"))
+                plan.sizeLimit = value.toLongLong();
+            else if (key == QLatin1String("after"))
+                plan.after = value;
+            else if (key == QLatin1String("user"))
+                plan.unprivileged = value == QLatin1String("ordinary");
+        }
+        return plan;
+    }
+};
+
+// The user a child runs as when it must not be root: nobody, for root;
+// anyone else is already an ordinary user and stays who they are.
+struct User {
+    uid_t uid;
+    gid_t gid;
+};
+
+User ordinaryUser()
 {
-    Program program(english ? Edition::English() : Edition::Chinese());
-    // Far more than the limit: the write is cut off well inside the text.
-    for (int i = 0; i < 100000; ++i)
-        program.panel.actionText += kDefaultLine;
+    if (geteuid() == 0) {
+        if (const passwd *pw = getpwnam("nobody"))
+            return {pw->pw_uid, pw->pw_gid};
+        return {65534, 65534};
+    }
+    return {geteuid(), getegid()};
+}
+
+// Done before the application object exists, so all of the child runs as
+// that user.
+bool becomeOrdinaryUser()
+{
+    if (geteuid() != 0)
+        return true;
+    const User user = ordinaryUser();
+    if (setgroups(0, nullptr) != 0 || setgid(user.gid) != 0 || setuid(user.uid) != 0)
+        return false;
+    return geteuid() != 0;
+}
+
+int childMain(const ChildPlan &plan)
+{
+    Program program(plan.english ? Edition::English() : Edition::Chinese());
+    program.recordRounds(plan.rounds);
+    program.record(plan.records);
 
     struct rlimit core {0, 0};
     setrlimit(RLIMIT_CORE, &core);
-    std::signal(SIGXFSZ, ignoreSignal ? SIG_IGN : SIG_DFL);
-    struct rlimit size {kSizeLimit, kSizeLimit};
-    if (setrlimit(RLIMIT_FSIZE, &size) != 0)
+    struct rlimit usual {};
+    if (getrlimit(RLIMIT_FSIZE, &usual) != 0)
         return 3;
+    if (plan.sizeLimit > 0) {
+        struct rlimit small = usual;
+        small.rlim_cur = rlim_t(plan.sizeLimit);
+        if (setrlimit(RLIMIT_FSIZE, &small) != 0)
+            return 3;
+    }
 
     SeenMessage seen;
-    ChooseInNextFileDialog(target, Press::Key);
-    AnswerNextQuestion(QDialogButtonBox::Yes);
-    CloseNextProgramMessage(&seen);
+    ChooseInNextFileDialog(plan.target, Press::Key);
+    if (QFileInfo::exists(plan.target))
+        AnswerNextQuestion(QDialogButtonBox::Yes);
+    // A write that stops moving is given up after a few seconds: the message
+    // may come well after the click.
+    CloseNextProgramMessage(&seen, 60000);
     program.save();
+    if (setrlimit(RLIMIT_FSIZE, &usual) != 0)
+        return 3;
+
     QTextStream out(stdout);
     out << "caption=" << seen.caption << "\ntext=" << seen.text << "\n";
-    return seen.seen ? 0 : 4;
+    if (!plan.after.isEmpty()) {
+        // The program went on: the next save writes everything.
+        SeenMessage later;
+        ChooseInNextFileDialog(plan.after, Press::Key);
+        CloseNextProgramMessage(&later);
+        program.save();
+        const bool ok = !later.seen && ContentOf(plan.after) == program.panel.actionText;
+        out << "after=" << (ok ? "ok" : "bad") << "\n";
+    }
+    out << "actions=" << program.panel.actionText.size() << "\n";
+    return 0;
 }
 
 struct ChildRun {
     int exitCode = -1;
     bool crashed = false;
-    QByteArray output;
+    bool finished = false;
+    QString output;
+
+    QString what() const
+    {
+        if (!finished)
+            return QStringLiteral("the child did not finish within a minute");
+        if (crashed)
+            return QStringLiteral("the child was killed by signal %1").arg(exitCode);
+        return QStringLiteral("exit code %1, output:\n%2").arg(exitCode).arg(output);
+    }
+    bool ok() const { return finished && !crashed && exitCode == 0; }
 };
 
-ChildRun runSaveChild(const QString &target, bool english, bool ignoreSignal)
+ChildRun runChild(const ChildPlan &plan)
 {
     QProcess child;
     child.setProgram(QCoreApplication::applicationFilePath());
-    child.setArguments({QStringLiteral("--save-child"), target,
-                        english ? QStringLiteral("en") : QStringLiteral("zh"),
-                        ignoreSignal ? QStringLiteral("ignore") : QStringLiteral("die")});
+    child.setArguments(plan.arguments());
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start();
     ChildRun run;
@@ -383,108 +495,437 @@ ChildRun runSaveChild(const QString &target, bool english, bool ignoreSignal)
         child.waitForFinished();
         return run;
     }
+    run.finished = true;
     run.crashed = child.exitStatus() == QProcess::CrashExit;
     run.exitCode = child.exitCode();
-    run.output = child.readAllStandardOutput();
+    run.output = QString::fromUtf8(child.readAllStandardOutput());
     return run;
 }
 
+struct Stat {
+    bool exists = false;
+    ino_t inode = 0;
+    uid_t uid = 0;
+    gid_t gid = 0;
+    mode_t mode = 0; // permission bits only
+    nlink_t links = 0;
+};
+
+Stat statOf(const QString &path)
+{
+    struct stat info {};
+    Stat s;
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return s;
+    s.exists = true;
+    s.inode = info.st_ino;
+    s.uid = info.st_uid;
+    s.gid = info.st_gid;
+    s.mode = info.st_mode & 07777;
+    s.links = info.st_nlink;
+    return s;
+}
+
+bool changeOwner(const QString &path, uid_t uid, gid_t gid)
+{
+    return ::chown(QFile::encodeName(path).constData(), uid, gid) == 0;
+}
+
+bool changeMode(const QString &path, mode_t mode)
+{
+    return ::chmod(QFile::encodeName(path).constData(), mode) == 0;
+}
+
+mode_t currentUmask()
+{
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mask;
+}
+
+// What the file chosen for a save is.
+enum class Fixture {
+    WritableFileInLockedFolder,
+    ReadOnlyFileInLockedFolder,
+    ReadOnlyFileInOpenFolder,
+    SecondName,
+    OtherOwner,
+    OthersWritableFile,
+    UnusualMode,
+    NewFile,
+    SymbolicLink,
+    LongestName,
+};
+
+// How the save is to go: the file replaced by a new one, written in place
+// (the same file, so every name of it sees the new actions), or refused.
+enum class Outcome { Replaced, InPlace, Refused };
+
 } // namespace
 
-void SaveTest::saveBeyondTheFileSizeLimitIsReportedAndKeepsTheOldFile_data()
+void SaveTest::saveKeepsWhatTheFileIs_data()
 {
-    failedSaveIsReportedInTheEditionsLanguage_data();
+    QTest::addColumn<int>("fixture");
+    QTest::addColumn<bool>("unprivileged");
+    QTest::addColumn<int>("outcome");
+
+    auto row = [](const char *name, Fixture f, bool unprivileged, Outcome o) {
+        QTest::newRow(name) << int(f) << unprivileged << int(o);
+    };
+    row("a writable file in a folder the user cannot write: written in place",
+        Fixture::WritableFileInLockedFolder, true, Outcome::InPlace);
+    row("a read-only file in a folder the user cannot write: refused",
+        Fixture::ReadOnlyFileInLockedFolder, true, Outcome::Refused);
+    row("a read-only file in a writable folder: refused, not replaced",
+        Fixture::ReadOnlyFileInOpenFolder, true, Outcome::Refused);
+    row("a file with a second name: both names see the new actions", Fixture::SecondName, false,
+        Outcome::InPlace);
+    row("a file of another owner and group: replaced, both kept", Fixture::OtherOwner, false,
+        Outcome::Replaced);
+    row("another user's file the user may write: written in place, its owner kept",
+        Fixture::OthersWritableFile, true, Outcome::InPlace);
+    row("a file with an unusual mode: replaced, the mode kept", Fixture::UnusualMode, false,
+        Outcome::Replaced);
+    row("a new file: the usual mode", Fixture::NewFile, false, Outcome::Replaced);
+    row("a symbolic link: the file it names is replaced, the link stays", Fixture::SymbolicLink, false,
+        Outcome::Replaced);
+    row("a name as long as the system allows: replaced", Fixture::LongestName, false, Outcome::Replaced);
 }
 
-void SaveTest::saveBeyondTheFileSizeLimitIsReportedAndKeepsTheOldFile()
+void SaveTest::saveKeepsWhatTheFileIs()
 {
+    QFETCH(int, fixture);
+    QFETCH(bool, unprivileged);
+    QFETCH(int, outcome);
+    const auto f = Fixture(fixture);
+    const auto o = Outcome(outcome);
+    const bool root = geteuid() == 0;
+    if (!root && (f == Fixture::OtherOwner || f == Fixture::OthersWritableFile))
+        QSKIP("only root can give a file to another user");
+
+    const User user = ordinaryUser();
+    const QByteArray old = QByteArrayLiteral("an older file\r\n");
+    // The ordinary user must be able to reach the folder.
+    QVERIFY(changeMode(dir_.path(), 0755));
+    const QString place = path(QStringLiteral("place"));
+    QVERIFY(QDir().mkdir(place));
+    auto unlock = qScopeGuard([&] { changeMode(place, 0755); });
+    const QString name =
+        f == Fixture::LongestName ? QString(NAME_MAX, QLatin1Char('a')) : QStringLiteral("actions.txt");
+    const QString file = place + QLatin1Char('/') + name;
+    const QString secondName = place + QStringLiteral("/second name");
+    const QString real = place + QStringLiteral("/real.txt");
+    QStringList entries{name};
+
+    if (f != Fixture::NewFile && f != Fixture::SymbolicLink)
+        WriteFile(file, old);
+    switch (f) {
+    case Fixture::WritableFileInLockedFolder:
+    case Fixture::ReadOnlyFileInLockedFolder:
+        QVERIFY(changeOwner(file, user.uid, user.gid));
+        QVERIFY(changeMode(file, f == Fixture::ReadOnlyFileInLockedFolder ? 0444 : 0644));
+        QVERIFY(changeMode(place, 0555));
+        break;
+    case Fixture::ReadOnlyFileInOpenFolder:
+        QVERIFY(changeOwner(place, user.uid, user.gid));
+        QVERIFY(changeOwner(file, user.uid, user.gid));
+        QVERIFY(changeMode(file, 0444));
+        break;
+    case Fixture::SecondName:
+        QCOMPARE(::link(QFile::encodeName(file).constData(), QFile::encodeName(secondName).constData()), 0);
+        entries.append(QStringLiteral("second name"));
+        break;
+    case Fixture::OtherOwner:
+        QVERIFY(changeOwner(file, 4321, 4321));
+        QVERIFY(changeMode(file, 0640));
+        break;
+    case Fixture::OthersWritableFile:
+        // The folder is the user's own, so a new file could take the old
+        // one's place, but only with the user as its owner.
+        QVERIFY(changeOwner(place, user.uid, user.gid));
+        QVERIFY(changeMode(file, 0666));
+        QVERIFY(statOf(file).uid != user.uid);
+        break;
+    case Fixture::UnusualMode:
+        QVERIFY(changeMode(file, 0604));
+        break;
+    case Fixture::NewFile:
+    case Fixture::LongestName:
+        break;
+    case Fixture::SymbolicLink:
+        WriteFile(real, old);
+        QCOMPARE(::symlink("real.txt", QFile::encodeName(file).constData()), 0);
+        entries.append(QStringLiteral("real.txt"));
+        break;
+    }
+    entries.sort();
+    const QString written = f == Fixture::SymbolicLink ? real : file;
+    const Stat before = statOf(written);
+
+    ChildPlan plan;
+    plan.target = file;
+    plan.records = 2;
+    plan.unprivileged = unprivileged;
+    const ChildRun run = runChild(plan);
+    QVERIFY2(run.ok(), qPrintable(run.what()));
+
+    const Stat after = statOf(written);
+    QVERIFY(after.exists);
+    QCOMPARE(EntriesOf(place), entries);
+    if (o == Outcome::Refused) {
+        QVERIFY2(run.output.contains(QStringLiteral("text=") + Edition::Chinese().saveFailed),
+                 qPrintable(run.output));
+        QCOMPARE(ContentOf(written), old);
+    } else {
+        QVERIFY2(run.output.contains(QStringLiteral("text=\n")), qPrintable(run.output));
+        QCOMPARE(ContentOf(written), kDefaultLine + kDefaultLine);
+    }
+    if (f == Fixture::NewFile) {
+        QCOMPARE(after.mode, mode_t(0666 & ~currentUmask()));
+        QCOMPARE(after.uid, geteuid());
+        return;
+    }
+    QCOMPARE(after.uid, before.uid);
+    QCOMPARE(after.gid, before.gid);
+    QCOMPARE(after.mode, before.mode);
+    QCOMPARE(after.links, before.links);
+    // Written in place or replaced as a whole, as the row says.
+    QCOMPARE(after.inode == before.inode, o != Outcome::Replaced);
+    if (f == Fixture::SecondName)
+        QCOMPARE(ContentOf(secondName), kDefaultLine + kDefaultLine);
+    if (f == Fixture::SymbolicLink) {
+        QFileInfo link(file);
+        QVERIFY(link.isSymLink());
+        QCOMPARE(link.symLinkTarget(), QFileInfo(real).absoluteFilePath());
+    }
+}
+
+namespace {
+
+// What a save is written into that cannot go on to its end.
+enum class Stop { SizeLimit, SizeLimitSecondName, PipeReaderLeaves, PipeNeverRead };
+
+} // namespace
+
+void SaveTest::saveThatCannotGoOnFailsAndTheProgramGoesOn_data()
+{
+    QTest::addColumn<int>("stop");
+    QTest::addColumn<bool>("english");
+    QTest::newRow("file-size limit: armpanel") << int(Stop::SizeLimit) << false;
+    QTest::newRow("file-size limit: armpanel_en") << int(Stop::SizeLimit) << true;
+    QTest::newRow("file-size limit on a file with a second name") << int(Stop::SizeLimitSecondName) << false;
+    QTest::newRow("named pipe whose reader goes away") << int(Stop::PipeReaderLeaves) << true;
+    QTest::newRow("named pipe whose reader never reads") << int(Stop::PipeNeverRead) << false;
+}
+
+void SaveTest::saveThatCannotGoOnFailsAndTheProgramGoesOn()
+{
+    QFETCH(int, stop);
     QFETCH(bool, english);
-    QFETCH(QString, message);
+    const auto s = Stop(stop);
+    const bool pipe = s == Stop::PipeReaderLeaves || s == Stop::PipeNeverRead;
 
-    const QString target = path(QStringLiteral("actions.txt"));
+    // Default positions throughout: every recorded line is the same.
+    constexpr int kRounds = 100;
+    const QByteArray recorded = kDefaultLine.repeated(kRounds * 100);
     const QByteArray old = kDefaultLine + QByteArrayLiteral("90,100,80,120\r\n");
-    WriteFile(target, old);
+    const QString target = path(pipe ? QStringLiteral("pipe") : QStringLiteral("actions.txt"));
+    const QString secondName = path(QStringLiteral("second name"));
+    const QByteArray targetName = QFile::encodeName(target);
+    QStringList entries{QStringLiteral("after.txt"), QFileInfo(target).fileName()};
 
-    const ChildRun run = runSaveChild(target, english, true);
-    QVERIFY(!run.crashed);
-    QCOMPARE(run.exitCode, 0);
-    const QString output = QString::fromUtf8(run.output);
-    QVERIFY2(output.contains(QStringLiteral("caption=信息：\n")), qPrintable(output));
-    QVERIFY2(output.contains(QStringLiteral("text=") + message + QLatin1Char('\n')),
-             qPrintable(output));
-    QCOMPARE(ContentOf(target), old);
-    // The part that did get written went away with the failed save.
-    QCOMPARE(EntriesOf(dir_.path()), QStringList{QStringLiteral("actions.txt")});
+    int reader = -1;
+    if (pipe) {
+        QCOMPARE(mkfifo(targetName.constData(), 0600), 0);
+        reader = ::open(targetName.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        QVERIFY(reader >= 0);
+#ifdef Q_OS_LINUX
+        // More than the pipe holds, so the writer must wait for the reader.
+        QVERIFY(recorded.size() > ::fcntl(reader, F_GETPIPE_SZ));
+#endif
+    } else {
+        WriteFile(target, old);
+        if (s == Stop::SizeLimitSecondName) {
+            QCOMPARE(::link(targetName.constData(), QFile::encodeName(secondName).constData()), 0);
+            entries.append(QStringLiteral("second name"));
+        }
+    }
+    entries.sort();
+    auto closeReader = qScopeGuard([&] {
+        if (reader >= 0)
+            ::close(reader);
+    });
+
+    // A reader that takes the first few bytes and goes away.
+    constexpr int kTaken = 4096;
+    QByteArray taken;
+    std::thread leaving;
+    if (s == Stop::PipeReaderLeaves) {
+        leaving = std::thread([&] {
+            char buffer[kTaken];
+            while (taken.size() < kTaken) {
+                pollfd p{reader, POLLIN, 0};
+                if (::poll(&p, 1, 60000) <= 0)
+                    break;
+                const ssize_t n = ::read(reader, buffer, size_t(kTaken - taken.size()));
+                if (n > 0)
+                    taken.append(buffer, int(n));
+                else if (n == 0 || errno != EAGAIN)
+                    break;
+            }
+            ::close(reader);
+            reader = -1;
+        });
+    }
+
+    ChildPlan plan;
+    plan.target = target;
+    plan.english = english;
+    plan.rounds = kRounds;
+    plan.sizeLimit = pipe ? 0 : 64 * 1024;
+    plan.after = path(QStringLiteral("after.txt"));
+    const ChildRun run = runChild(plan);
+    if (leaving.joinable())
+        leaving.join();
+
+    QVERIFY2(run.ok(), qPrintable(run.what()));
+    const QString message = (english ? Edition::English() : Edition::Chinese()).saveFailed;
+    QVERIFY2(run.output.contains(QStringLiteral("caption=信息：\n")), qPrintable(run.output));
+    QVERIFY2(run.output.contains(QStringLiteral("text=") + message + QLatin1Char('\n')),
+             qPrintable(run.output));
+    QVERIFY2(run.output.contains(QStringLiteral("actions=%1\n").arg(recorded.size())),
+             qPrintable(run.output));
+    // The program went on, with every action it had: a later save wrote them all.
+    QVERIFY2(run.output.contains(QStringLiteral("after=ok\n")), qPrintable(run.output));
+    QCOMPARE(EntriesOf(dir_.path()), entries);
+    if (pipe) {
+        struct stat info {};
+        QCOMPARE(::lstat(targetName.constData(), &info), 0);
+        QVERIFY(S_ISFIFO(info.st_mode));
+        if (s == Stop::PipeReaderLeaves)
+            QCOMPARE(taken, recorded.left(kTaken));
+    } else {
+        QCOMPARE(ContentOf(target), old);
+        if (s == Stop::SizeLimitSecondName)
+            QCOMPARE(ContentOf(secondName), old);
+    }
 }
 
-void SaveTest::saveKilledMidwayKeepsTheOldFile()
-{
-    const QString target = path(QStringLiteral("actions.txt"));
-    const QByteArray old = kDefaultLine;
-    WriteFile(target, old);
+namespace {
 
-    // The limit ends the process in the middle of its write: the save is
-    // the only write anywhere near the limit.
-    const ChildRun run = runSaveChild(target, false, false);
-    QVERIFY(run.crashed);
-    QCOMPARE(run.exitCode, SIGXFSZ);
-    QCOMPARE(ContentOf(target), old);
-}
+// Who reads a named pipe that a save writes into.
+enum class PipeReader { AfterTheSave, SlowButSteady, Nobody };
+
+} // namespace
 
 void SaveTest::saveIntoANamedPipeWritesThroughIt_data()
 {
-    QTest::addColumn<bool>("read");
-    QTest::newRow("someone reads it: the actions go through") << true;
-    QTest::newRow("nobody reads it: the save fails at once") << false;
+    QTest::addColumn<int>("reader");
+    QTest::newRow("someone reads it: the actions go through") << int(PipeReader::AfterTheSave);
+    QTest::newRow("a slow but steady reader: it gets them all") << int(PipeReader::SlowButSteady);
+    QTest::newRow("nobody reads it: the save fails at once") << int(PipeReader::Nobody);
 }
 
 void SaveTest::saveIntoANamedPipeWritesThroughIt()
 {
     // Like a device, a pipe must stay what it is: a new file in its place
     // would end it (and for root, a device node such as /dev/null).
-    QFETCH(bool, read);
+    QFETCH(int, reader);
+    const auto who = PipeReader(reader);
     const QString pipe = path(QStringLiteral("pipe"));
     const QByteArray pipeName = QFile::encodeName(pipe);
     QCOMPARE(mkfifo(pipeName.constData(), 0600), 0);
-    const int reader = read ? ::open(pipeName.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
-    QCOMPARE(reader >= 0, read);
+    const int fd =
+        who == PipeReader::Nobody ? -1 : ::open(pipeName.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    QCOMPARE(fd >= 0, who != PipeReader::Nobody);
+    auto closeFd = qScopeGuard([fd] {
+        if (fd >= 0)
+            ::close(fd);
+    });
 
     Program program;
-    program.record(2);
+    if (who == PipeReader::SlowButSteady) {
+        program.recordRounds(100); // far more than the pipe holds
+#ifdef Q_OS_LINUX
+        // A small pipe, so the writer keeps waiting on the reader throughout.
+        QVERIFY(::fcntl(fd, F_SETPIPE_SZ, 4096) >= 0);
+#endif
+    } else {
+        program.record(2);
+    }
+
+    // Reads a little at a time, with pauses, until the writer is done: far
+    // longer in all than a writer may wait on a reader that stopped, but
+    // never stopping for long.
+    QByteArray got;
+    std::thread slow;
+    if (who == PipeReader::SlowButSteady) {
+        slow = std::thread([&] {
+            char buffer[4096];
+            while (true) {
+                pollfd p{fd, POLLIN, 0};
+                if (::poll(&p, 1, 60000) <= 0)
+                    return;
+                const ssize_t n = ::read(fd, buffer, sizeof buffer);
+                if (n == 0 || (n < 0 && errno != EAGAIN))
+                    return; // the writer closed its end
+                if (n > 0)
+                    got.append(buffer, int(n));
+                std::this_thread::sleep_for(std::chrono::milliseconds(250));
+            }
+        });
+    }
+
     SeenMessage seen;
     ChooseInNextFileDialog(pipe, Press::Key);
     AnswerNextQuestion(QDialogButtonBox::Yes);
-    if (!read)
+    if (who == PipeReader::Nobody)
         CloseNextProgramMessage(&seen);
     program.save();
+    if (slow.joinable())
+        slow.join();
 
     struct stat info {};
     QCOMPARE(::lstat(pipeName.constData(), &info), 0);
     QVERIFY(S_ISFIFO(info.st_mode));
     QCOMPARE(EntriesOf(dir_.path()), QStringList{QStringLiteral("pipe")});
-    if (read) {
-        char got[64];
-        const ssize_t n = ::read(reader, got, sizeof got);
-        ::close(reader);
-        QCOMPARE(QByteArray(got, int(qMax<ssize_t>(n, 0))), kDefaultLine + kDefaultLine);
-    } else {
+    switch (who) {
+    case PipeReader::AfterTheSave: {
+        char buffer[64];
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        QCOMPARE(QByteArray(buffer, int(qMax<ssize_t>(n, 0))), kDefaultLine + kDefaultLine);
+        break;
+    }
+    case PipeReader::SlowButSteady:
+        QCOMPARE(got.size(), program.panel.actionText.size());
+        QVERIFY(got == program.panel.actionText);
+        break;
+    case PipeReader::Nobody:
         QVERIFY(seen.seen);
         QCOMPARE(seen.text, Edition::Chinese().saveFailed);
+        break;
     }
 }
 #endif
 
 int main(int argc, char **argv)
 {
-    const bool child = argc == 5 && qstrcmp(argv[1], "--save-child") == 0;
+    const bool child = argc >= 2 && qstrcmp(argv[1], "--child") == 0;
+#ifdef Q_OS_UNIX
+    ChildPlan plan;
+    if (child) {
+        plan = ChildPlan::parse(argc, argv);
+        if (plan.unprivileged && !becomeOrdinaryUser())
+            return 5;
+    }
+#endif
     // A child shares its parent's folders.
     if (!child)
         UseFreshUserFolders();
     QApplication app(argc, argv);
 #ifdef Q_OS_UNIX
-    if (child && qstrcmp(argv[1], "--save-child") == 0)
-        return saveChild(QString::fromLocal8Bit(argv[2]), qstrcmp(argv[3], "en") == 0,
-                         qstrcmp(argv[4], "ignore") == 0);
+    if (child)
+        return childMain(plan);
 #endif
     SaveTest test;
     QTEST_SET_MAIN_SOURCE_PATH

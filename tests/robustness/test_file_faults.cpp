@@ -126,6 +126,7 @@ private Q_SLOTS:
     void unreadableImportLeavesTable_data();
     void unreadableImportLeavesTable();
     void importOfFifoDoesNotWaitForWriter();
+    void importUnderAFileSizeLimitGoesOn();
     void hugeImportsStayBounded_data();
     void hugeImportsStayBounded();
     void binaryImportLandsByteForByte();
@@ -172,15 +173,16 @@ void FileFaultsTest::saveThatFailsKeepsEverything()
     } else {
 #ifdef Q_OS_UNIX
         // A full disk, as root sees one too: no file may grow past 100 bytes.
+        // The signal the limit raises keeps its usual effect of ending the
+        // process: the save itself must keep it from doing so.
         struct rlimit saved {};
         QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
         struct rlimit small = saved;
         small.rlim_cur = 100;
-        auto *oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        QVERIFY(std::signal(SIGXFSZ, SIG_DFL) == SIG_DFL);
         QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
         savePath(program, target);
         setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, oldHandler);
         // The old file is still there, whole.
         QCOMPARE(readFile(target), old);
         QCOMPARE(QDir(dir_.path()).entryList(QDir::Files).filter(QStringLiteral("size-limit")).size(), 1);
@@ -260,6 +262,35 @@ void FileFaultsTest::importOfFifoDoesNotWaitForWriter()
     rescuer.join();
     QVERIFY2(!rescued, "the import waited for a writer on a named pipe");
     QCOMPARE(cells(program), before);
+#endif
+}
+
+void FileFaultsTest::importUnderAFileSizeLimitGoesOn()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("file-size limits are a Unix thing");
+#else
+    // The file dialog writes the toolkit's settings as it closes; past the
+    // limit that write must fail, not end the program.
+    const QString path = dir_.filePath(QStringLiteral("import-under-limit"));
+    QVERIFY(writeFile(path, "81,101,81,121\r\n"));
+    Panel program(Edition::Chinese());
+    program.LoadStartWindow(true);
+    recordThree(program);
+
+    struct rlimit saved {};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    struct rlimit small = saved;
+    small.rlim_cur = 10;
+    QVERIFY(std::signal(SIGXFSZ, SIG_DFL) == SIG_DFL);
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+    importPath(program, path);
+    setrlimit(RLIMIT_FSIZE, &saved);
+
+    QCOMPARE(grid(program)->GetCell(1, 1), QByteArray("81"));
+    QCOMPARE(grid(program)->GetCell(1, 4), QByteArray("121"));
+    QCOMPARE(grid(program)->GetCell(2, 1), QByteArray("80"));
+    QCOMPARE(program.recordCount, 3);
 #endif
 }
 
