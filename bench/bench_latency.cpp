@@ -126,7 +126,9 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     testing::PtyDevice arm;
     testing::PtyDevice floorLine;
-    if (!arm.ok() || !floorLine.ok()) {
+    // The floor's writes go straight to a slave descriptor of its own.
+    const int floorFd = floorLine.ok() ? floorLine.holdSlave() : -1;
+    if (!arm.ok() || floorFd < 0) {
         std::fprintf(stderr, "no pseudo-terminal\n");
         return 1;
     }
@@ -159,7 +161,7 @@ int main(int argc, char **argv)
             programUs.push_back(microsSince(start, at));
 
         start = Clock::now();
-        if (::write(floorLine.slaveFd(), command.constData(), size_t(command.size())) != command.size())
+        if (::write(floorFd, command.constData(), size_t(command.size())) != command.size())
             return 1;
         at = floorLine.waitForTotal(floorBytes += command.size());
         if (i >= warmUp)
@@ -204,7 +206,7 @@ int main(int argc, char **argv)
     QObject::connect(&plain, &QScrollBar::valueChanged, [&](int v) {
         ++plainChanges;
         const QByteArray command = panel::ServoCommand(v, 'c');
-        (void)!::write(floorLine.slaveFd(), command.constData(), size_t(command.size()));
+        (void)!::write(floorFd, command.constData(), size_t(command.size()));
     });
     plainWindow.show();
     QCoreApplication::processEvents();

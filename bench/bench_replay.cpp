@@ -60,6 +60,8 @@ Timing timingOf(const QList<testing::PtyDevice::Arrival> &arrivals, Clock::time_
 struct Rig {
     testing::PtyDevice arm;
     testing::PtyDevice floorLine;
+    // The floor's writes go straight to a slave descriptor of its own.
+    int floorFd = floorLine.holdSlave();
     panel::Panel program{panel::Edition::Chinese()};
 };
 
@@ -90,7 +92,7 @@ void measure(Rig &rig, int rows, const QString &what)
     std::thread floorThread([&] {
         for (int r = 0; r < rows; ++r) {
             std::this_thread::sleep_for(std::chrono::microseconds(qint64(delayUs)));
-            (void)!::write(rig.floorLine.slaveFd(), command.constData(), size_t(command.size()));
+            (void)!::write(rig.floorFd, command.constData(), size_t(command.size()));
         }
     });
     testing::ModalCloser closer; // the end message

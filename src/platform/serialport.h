@@ -2,12 +2,15 @@
 // SerialPort: the serial line to the arm's controller.
 //
 // Settings are plain values applied at every open. Start closes an open port
-// first and then opens COM n exclusively; SendText discards what is pending,
-// writes, and returns only once the bytes have left (or the write failed or
-// timed out), handling no window events meanwhile. Whatever arrives is read
-// and dropped, so input never piles up. A device that goes away while open is
-// let go quietly: the port still counts as open until Stop, and every send
-// fails at once until a new Start finds a device.
+// first and then opens COM n exclusively: not while another program (or
+// another descriptor of this one) has the device open or locked. SendText
+// discards what is pending, writes, and returns only once the bytes have left
+// (or the write failed or timed out), handling no window events meanwhile; a
+// send that fails takes back what it has not got out yet, so none of it
+// reaches the line later. Whatever arrives is read and dropped, so input
+// never piles up. A device that goes away while open is let go quietly: the
+// port still counts as open until Stop, and every send fails at once until a
+// new Start finds a device.
 #include <QObject>
 #include <QString>
 
@@ -37,6 +40,10 @@ public:
 
     void SetBaudRate(int baud) { settings_.baudRate = baud; }
     int BaudRate() const { return settings_.baudRate; }
+    // The time-out of every write, per byte and as its fixed part. A number
+    // below 1 is stored as 1: there is no waiting for ever.
+    void SetTimeout(int ms) { settings_.timeoutMs = ms < 1 ? 1 : ms; }
+    int Timeout() const { return settings_.timeoutMs; }
     // A number below 1 is stored as 1.
     void SetPortNumber(int number) { portNumber_ = number < 1 ? 1 : number; }
     int PortNumber() const { return portNumber_; }
@@ -64,6 +71,8 @@ public:
 private:
     void drainInput();
     void discardPending();
+    void discardUnsent();
+    bool writeWhole(const QByteArray &bytes);
     void noticeError(int error);
     void letGoOfLostDevice(quint64 generation);
 

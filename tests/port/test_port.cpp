@@ -3,6 +3,7 @@
 // port component's own promises (line settings, exclusive open, sends, input
 // read and dropped). Every device is a real pseudo-terminal reached through
 // the program's own COM-number resolver.
+#include "panel/commands.h"
 #include "panel/panel.h"
 #include "platform/combobox.h"
 #include "platform/serialport.h"
@@ -17,6 +18,8 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QSerialPort>
 #include <QStyleOptionComboBox>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -134,15 +137,15 @@ struct UnreadPty {
         char name[256] = {};
         struct termios raw;
         cfmakeraw(&raw);
-        if (openpty(&master, &slave, name, &raw, nullptr) == 0)
-            path = QString::fromLocal8Bit(name);
+        int slave = -1;
+        if (openpty(&master, &slave, name, &raw, nullptr) != 0)
+            return;
+        ::close(slave); // a slave held here would keep the program out
+        path = QString::fromLocal8Bit(name);
+        fcntl(master, F_SETFD, FD_CLOEXEC);
         fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
     }
-    ~UnreadPty()
-    {
-        ::close(master);
-        ::close(slave);
-    }
+    ~UnreadPty() { ::close(master); }
     QByteArray readAll()
     {
         QByteArray out;
@@ -159,18 +162,19 @@ struct UnreadPty {
         }
     }
     int master = -1;
-    int slave = -1;
     QString path;
 };
 
-// Another program on the same machine holding (or trying to take) a port.
+// Another program on the same machine holding (or trying to take) a port, in
+// one of the ways port_holder knows: "qt", "panel", "plain", "flock" or
+// "hidden".
 class OtherProgram {
 public:
     // Starts it; true when it got the port.
-    bool start(const QString &device, bool hold)
+    bool start(const QString &device, bool hold, const QString &how = QStringLiteral("qt"))
     {
         process_.start(QStringLiteral(PORT_HOLDER),
-                       {device, hold ? QStringLiteral("hold") : QStringLiteral("try")});
+                       {device, how, hold ? QStringLiteral("hold") : QStringLiteral("try")});
         if (!process_.waitForStarted() || !process_.waitForReadyRead(10000))
             return false;
         return process_.readLine().trimmed() == "held";
@@ -241,8 +245,10 @@ private Q_SLOTS:
     void englishPortButtonAlternates();
     void failedOpenIsSilentAndLeavesThePortClosed_data();
     void failedOpenIsSilentAndLeavesThePortClosed();
+    void openPortIsNotSharedWithOthers_data();
     void openPortIsNotSharedWithOthers();
     void closingTheWindowReleasesThePort();
+    void closeKeepsWhatHasBeenSent();
 
     // Mode commands.
     void modeButtonSendsExactlyItsLetter_data();
@@ -253,6 +259,8 @@ private Q_SLOTS:
     void lineSettingsOnOpen_data();
     void lineSettingsOnOpen();
     void sendsKeepWhatTheDeviceHasNotReadYet();
+    void timedOutSendNeverReachesTheLineLater_data();
+    void timedOutSendNeverReachesTheLineLater();
     void inputIsReadAndDropped();
     void deviceVanishingWhileOpen();
     void portOrdering_data();
@@ -515,7 +523,18 @@ void PortTest::englishPortButtonAlternates()
 }
 
 namespace {
-enum class Failure { NoSuchPort, MissingDevice, NotATerminal, HeldHere, HeldElsewhere };
+enum class Failure {
+    NoSuchPort,
+    MissingDevice,
+    NotATerminal,
+    HeldHere,
+    OpenedHere,
+    HeldElsewhere,
+    OpenedPlainlyElsewhere,
+    LockedElsewhere,
+    LockedOutOfSight,
+    AnotherPanel,
+};
 }
 
 void PortTest::failedOpenIsSilentAndLeavesThePortClosed_data()
@@ -531,7 +550,12 @@ void PortTest::failedOpenIsSilentAndLeavesThePortClosed_data()
         {"device missing", Failure::MissingDevice},
         {"not a terminal", Failure::NotATerminal},
         {"held by another port in this program", Failure::HeldHere},
+        {"opened plainly elsewhere in this program", Failure::OpenedHere},
         {"held by another program", Failure::HeldElsewhere},
+        {"opened plainly by another program", Failure::OpenedPlainlyElsewhere},
+        {"flock held by another program", Failure::LockedElsewhere},
+        {"flock held out of sight", Failure::LockedOutOfSight},
+        {"held by another copy of the panel", Failure::AnotherPanel},
     };
     for (const auto &cause : causes) {
         QTest::addRow("armpanel, %s", cause.name) << false << int(cause.failure) << false;
@@ -541,6 +565,8 @@ void PortTest::failedOpenIsSilentAndLeavesThePortClosed_data()
         << false << int(Failure::NoSuchPort) << true;
     QTest::newRow("armpanel, COM1 open, then COM2 held")
         << false << int(Failure::HeldElsewhere) << true;
+    QTest::newRow("armpanel, COM1 open, then COM2 opened plainly elsewhere")
+        << false << int(Failure::OpenedPlainlyElsewhere) << true;
 }
 
 void PortTest::failedOpenIsSilentAndLeavesThePortClosed()
@@ -556,6 +582,15 @@ void PortTest::failedOpenIsSilentAndLeavesThePortClosed()
     plainFile.close();
     platform::SerialPort otherPort;
     OtherProgram otherProgram;
+    int ownDescriptor = -1;
+    const auto closeOwn = qScopeGuard([&] {
+        if (ownDescriptor >= 0)
+            ::close(ownDescriptor);
+    });
+    auto heldBy = [&](const QString &how) {
+        resolver.set(2, com2.path());
+        return otherProgram.start(com2.path(), true, how);
+    };
     switch (Failure(failure)) {
     case Failure::NoSuchPort:
         break;
@@ -570,9 +605,26 @@ void PortTest::failedOpenIsSilentAndLeavesThePortClosed()
         otherPort.SetPortNumber(2);
         QVERIFY(otherPort.Start());
         break;
-    case Failure::HeldElsewhere:
+    case Failure::OpenedHere:
+        // As a test rig that keeps the device's own side open would.
         resolver.set(2, com2.path());
-        QVERIFY(otherProgram.start(com2.path(), true));
+        ownDescriptor = ::open(com2.path().toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        QVERIFY(ownDescriptor >= 0);
+        break;
+    case Failure::HeldElsewhere:
+        QVERIFY(heldBy(QStringLiteral("qt")));
+        break;
+    case Failure::OpenedPlainlyElsewhere:
+        QVERIFY(heldBy(QStringLiteral("plain")));
+        break;
+    case Failure::LockedElsewhere:
+        QVERIFY(heldBy(QStringLiteral("flock")));
+        break;
+    case Failure::LockedOutOfSight:
+        QVERIFY(heldBy(QStringLiteral("hidden")));
+        break;
+    case Failure::AnotherPanel:
+        QVERIFY(heldBy(QStringLiteral("panel")));
         break;
     }
 
@@ -605,6 +657,9 @@ void PortTest::failedOpenIsSilentAndLeavesThePortClosed()
     // failed attempt left nothing behind.
     otherPort.Stop();
     otherProgram.release();
+    if (ownDescriptor >= 0)
+        ::close(ownDescriptor);
+    ownDescriptor = -1;
     resolver.set(2, com2.path());
     program.clickPort();
     QVERIFY(program.port()->IsOpen());
@@ -618,10 +673,19 @@ void PortTest::failedOpenIsSilentAndLeavesThePortClosed()
     QVERIFY(closer.seen().isEmpty());
 }
 
+void PortTest::openPortIsNotSharedWithOthers_data()
+{
+    QTest::addColumn<QString>("how");
+    // Tests run as root in CI, where the terminal's own exclusive flag stops
+    // nobody: what must hold is the lock file and the flock the port takes.
+    QTest::newRow("the ordinary Qt way") << QStringLiteral("qt");
+    QTest::newRow("a program that uses flock") << QStringLiteral("flock");
+    QTest::newRow("another copy of the panel") << QStringLiteral("panel");
+}
+
 void PortTest::openPortIsNotSharedWithOthers()
 {
-    // Tests run as root in CI, where the terminal's own exclusive flag stops
-    // nobody: what must hold is the lock the port takes.
+    QFETCH(QString, how);
     testing::PtyDevice arm;
     testing::ScopedResolver resolver({{1, arm.path()}});
     Program program(false);
@@ -629,13 +693,13 @@ void PortTest::openPortIsNotSharedWithOthers()
     QVERIFY(program.port()->IsOpen());
 
     OtherProgram other;
-    QVERIFY2(!other.start(arm.path(), false), geteuid() == 0 ? "as root" : "as a user");
+    QVERIFY2(!other.start(arm.path(), false, how), geteuid() == 0 ? "as root" : "as a user");
     platform::SerialPort second;
     QVERIFY(!second.Start());
 
     program.click("按钮11");
     OtherProgram later;
-    QVERIFY(later.start(arm.path(), false));
+    QVERIFY(later.start(arm.path(), false, how));
 }
 
 void PortTest::closingTheWindowReleasesThePort()
@@ -650,6 +714,29 @@ void PortTest::closingTheWindowReleasesThePort()
     QVERIFY(!program.port()->IsOpen());
     OtherProgram other;
     QVERIFY(other.start(arm.path(), false));
+}
+
+void PortTest::closeKeepsWhatHasBeenSent()
+{
+    testing::PtyDevice arm;
+    testing::ScopedResolver resolver({{1, arm.path()}});
+    Program program(false);
+    program.clickPort();
+
+    // The controller has not read the commands yet when the port closes.
+    arm.stall();
+    program.click("按钮10");
+    const QByteArray sent = 'm' + program.nudge();
+    program.click("按钮11");
+    QVERIFY(!program.port()->IsOpen());
+    arm.resume();
+    QCOMPARE(arm.takeAtLeast(sent.size()), sent);
+
+    // The device, with nobody on it in between, takes the next open as ever.
+    program.clickPort();
+    const QByteArray next = program.nudge();
+    QCOMPARE(arm.takeAtLeast(next.size()), next);
+    QCOMPARE(arm.takeQuiet(), QByteArray());
 }
 
 // ------------------------------------------------------------ mode commands
@@ -764,6 +851,49 @@ void PortTest::sendsKeepWhatTheDeviceHasNotReadYet()
     program.click("按钮10");
     expected += 'm';
     QCOMPARE(arm.readAll(), expected);
+}
+
+void PortTest::timedOutSendNeverReachesTheLineLater_data() { addEditionRows(); }
+
+// The controller stops reading. Commands go out until the pseudo-terminal is
+// full and one cannot get out within its time-out. Once the controller reads
+// again, nothing of that command may follow: the arm would take a position
+// the program gave up on.
+void PortTest::timedOutSendNeverReachesTheLineLater()
+{
+    QFETCH(bool, english);
+    testing::PtyDevice arm;
+    testing::ScopedResolver resolver({{1, arm.path()}});
+    Program program(english);
+    program.clickPort();
+    platform::SerialPort *port = program.port();
+    QVERIFY(port->IsOpen());
+    port->SetTimeout(20); // so that the send that cannot get out gives up soon
+    arm.stall();
+
+    QByteArray sent; // every command handed to the port, in order
+    qsizetype failedAt = -1;
+    for (int position = 0; failedAt < 0; ++position) {
+        QVERIFY2(sent.size() < 16 * 1024 * 1024, "the line never filled up");
+        const QByteArray command = panel::ServoCommand(position, 'a');
+        if (!port->SendText(command))
+            failedAt = sent.size();
+        sent += command;
+    }
+    // What the far end has taken in by the time the send gave up is all that
+    // may ever arrive; the command that failed is not part of it.
+    const qsizetype taken = arm.unread();
+    QVERIFY2(taken <= failedAt, qPrintable(QStringLiteral("%1 of %2").arg(taken).arg(failedAt)));
+
+    port->SetTimeout(1000);
+    arm.resume();
+    // The window handles its events, as it does between two gestures, until
+    // the port has nothing left to write.
+    auto *serial = port->findChild<QSerialPort *>();
+    QVERIFY(serial);
+    QTRY_COMPARE(serial->bytesToWrite(), qint64(0));
+    const QByteArray next = program.nudge();
+    QCOMPARE(arm.takeAtLeast(taken + next.size()), sent.left(taken) + next);
 }
 
 void PortTest::inputIsReadAndDropped()

@@ -4,11 +4,17 @@
 
 #include <QDeadlineTimer>
 
+#include <cerrno>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <sys/inotify.h>
+#endif
 
 namespace testing {
 
@@ -17,46 +23,105 @@ PtyDevice::PtyDevice()
     char name[256] = {};
     struct termios raw;
     cfmakeraw(&raw);
-    if (openpty(&master_, &slave_, name, &raw, nullptr) != 0) {
-        master_ = slave_ = -1;
+    int slave = -1;
+    if (openpty(&master_, &slave, name, &raw, nullptr) != 0) {
+        master_ = -1;
         return;
     }
+    // The slave keeps its raw settings after this close; a descriptor held
+    // here would make the device look in use to the program.
+    ::close(slave);
     path_ = QString::fromLocal8Bit(name);
+    // Children (other programs the tests start) must not keep the master.
+    fcntl(master_, F_SETFD, FD_CLOEXEC);
     fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
-    if (pipe(wakeup_) != 0)
+    if (pipe2(wakeup_, O_NONBLOCK | O_CLOEXEC) != 0)
         wakeup_[0] = wakeup_[1] = -1;
+#ifdef __linux__
+    opens_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (opens_ >= 0 && inotify_add_watch(opens_, name, IN_OPEN) < 0) {
+        ::close(opens_);
+        opens_ = -1;
+    }
+#endif
     reader_ = std::thread([this] { readLoop(); });
 }
 
 PtyDevice::~PtyDevice()
 {
     stop_ = true;
-    if (wakeup_[1] >= 0) {
-        const char byte = 0;
-        (void)!write(wakeup_[1], &byte, 1);
-    }
+    wakeReader();
     if (reader_.joinable())
         reader_.join();
-    for (int fd : {master_, slave_, wakeup_[0], wakeup_[1]})
+    for (int fd : {master_, slave_, opens_, wakeup_[0], wakeup_[1]})
         if (fd >= 0)
             ::close(fd);
 }
 
+void PtyDevice::wakeReader()
+{
+    if (wakeup_[1] >= 0) {
+        const char byte = 0;
+        (void)!write(wakeup_[1], &byte, 1);
+    }
+}
+
+namespace {
+void drain(int fd)
+{
+    char buffer[4096];
+    while (::read(fd, buffer, sizeof buffer) > 0) {
+    }
+}
+} // namespace
+
 void PtyDevice::readLoop()
 {
     char buffer[4096];
+    // No slave side open at the last look: the master then reports a hang-up
+    // at once for as long as that lasts, so the reader waits for an open
+    // instead (bytes a closed slave left behind are read before that).
+    bool hungUp = false;
     while (!stop_) {
-        struct pollfd fds[2] = {{master_, POLLIN, 0}, {wakeup_[0], POLLIN, 0}};
-        const int ready = poll(fds, master_ >= 0 ? 2 : 1, 200);
-        if (ready <= 0)
-            continue;
-        if (fds[1].revents)
-            break;
-        if (!(fds[0].revents & POLLIN)) {
-            if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
-                // No slave has it open right now; look again shortly.
-                usleep(2000);
+        const bool stall = stallWanted_;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (stalled_ != stall) {
+                stalled_ = stall;
+                stallChanged_.notify_all();
             }
+        }
+        struct pollfd fds[2] = {{wakeup_[0], POLLIN, 0}, {-1, 0, 0}};
+        int timeoutMs = -1;
+        if (!stall) {
+            if (!hungUp)
+                fds[1] = {master_, POLLIN, 0};
+            else if (opens_ >= 0)
+                fds[1] = {opens_, POLLIN, 0};
+            else
+                timeoutMs = 10; // nothing tells of an open: look again shortly
+        }
+        const int ready = poll(fds, 2, timeoutMs);
+        if (ready < 0) {
+            if (errno == EINTR)
+                continue;
+            break;
+        }
+        if (fds[0].revents) {
+            drain(wakeup_[0]);
+            continue;
+        }
+        if (stall)
+            continue;
+        if (hungUp) {
+            if (opens_ >= 0)
+                drain(opens_);
+            hungUp = false; // look at the master again
+            continue;
+        }
+        if (!(fds[1].revents & POLLIN)) {
+            if (fds[1].revents & (POLLHUP | POLLERR | POLLNVAL))
+                hungUp = true;
             continue;
         }
         const ssize_t n = ::read(master_, buffer, sizeof buffer);
@@ -69,8 +134,45 @@ void PtyDevice::readLoop()
             total_ += n;
             lastAt_ = now;
             arrived_.notify_all();
+        } else if (n < 0 && errno == EIO) {
+            hungUp = true; // the slave has closed and left nothing more
         }
     }
+}
+
+void PtyDevice::stall()
+{
+    if (!reader_.joinable())
+        return;
+    stallWanted_ = true;
+    wakeReader();
+    std::unique_lock<std::mutex> lock(mutex_);
+    stallChanged_.wait(lock, [&] { return stalled_; });
+}
+
+void PtyDevice::resume()
+{
+    if (!reader_.joinable())
+        return;
+    stallWanted_ = false;
+    wakeReader();
+    std::unique_lock<std::mutex> lock(mutex_);
+    stallChanged_.wait(lock, [&] { return !stalled_; });
+}
+
+qsizetype PtyDevice::unread() const
+{
+    int count = 0;
+    if (master_ < 0 || ioctl(master_, FIONREAD, &count) != 0)
+        return 0;
+    return count;
+}
+
+int PtyDevice::holdSlave()
+{
+    if (slave_ < 0 && !path_.isEmpty())
+        slave_ = ::open(path_.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    return slave_;
 }
 
 QByteArray PtyDevice::take()
@@ -135,10 +237,7 @@ void PtyDevice::vanish()
 {
     // Stop the reader first so it never polls a closed descriptor.
     stop_ = true;
-    if (wakeup_[1] >= 0) {
-        const char byte = 0;
-        (void)!write(wakeup_[1], &byte, 1);
-    }
+    wakeReader();
     if (reader_.joinable())
         reader_.join();
     if (master_ >= 0)

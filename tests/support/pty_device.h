@@ -3,6 +3,11 @@
 // the slave side through its own port code (via the resolver); the test reads
 // the master side for the exact bytes. A reader thread drains the master as
 // bytes arrive, the way a real controller takes them off the line.
+//
+// The device keeps no descriptor of the slave side itself, so the program
+// finds it free, as it would a real port nobody uses. Between the program's
+// opens the master reports a hang-up; the reader then waits for the next
+// open without spinning, and bytes written before a close are still read.
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -49,9 +54,19 @@ public:
     };
     Clock::time_point waitForTotal(qint64 total, int timeoutMs = 10000);
     QList<Arrival> takeArrivals();
-    // A descriptor of the slave side of the device's own, for writes that
-    // stand in for a program.
-    int slaveFd() const { return slave_; }
+    // Opens the slave side for the device's own writes that stand in for a
+    // program, and holds it from then on: while held, the device counts as in
+    // use and the program's port cannot open it.
+    int holdSlave();
+
+    // The controller stops taking bytes off the line: once stall() returns
+    // the reader reads nothing more until resume(), so what the program
+    // sends piles up in the pseudo-terminal until it is full.
+    void stall();
+    void resume();
+    // Bytes on the master side that the reader has not taken (what a stalled
+    // reader has left there, as far as the line discipline holds it).
+    qsizetype unread() const;
 
     // Writes from the master side reach the program as input.
     void sendToProgram(const QByteArray &bytes);
@@ -61,13 +76,19 @@ public:
 private:
     void readLoop();
 
+    void wakeReader();
+
     int master_ = -1;
-    int slave_ = -1; // kept open so the pair survives between the program's opens
+    int slave_ = -1; // only once holdSlave() has been called
+    int opens_ = -1; // inotify watch for opens of the slave, where there is one
     QString path_;
     std::thread reader_;
     std::atomic<bool> stop_{false};
+    std::atomic<bool> stallWanted_{false};
+    bool stalled_ = false; // the reader's answer, under mutex_
     std::mutex mutex_;
     std::condition_variable arrived_;
+    std::condition_variable stallChanged_;
     QByteArray received_;
     QList<QByteArray> chunks_;
     QList<Clock::time_point> chunkTimes_;
