@@ -14,7 +14,7 @@
 // write()s the command.
 #include "bench_common.h"
 
-#include "panel/commands.h"
+#include "core/commands.h"
 #include "panel/panel.h"
 #include "platform/serialport.h"
 #include "platform/superbar.h"

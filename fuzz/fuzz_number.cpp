@@ -9,7 +9,7 @@
 //   long double / __int128 computation;
 // - full-width forms read as their ASCII characters, and text after the
 //   number changes nothing.
-#include "panel/number.h"
+#include "core/number.h"
 
 #include <QString>
 

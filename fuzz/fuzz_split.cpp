@@ -12,7 +12,7 @@
 // - feeding the text in random chunks gives the same lines as the whole
 //   text, to Splitter and to CellCutter, and CellCutter's cells are the
 //   fields of the two separate cuts, limited or not.
-#include "panel/split.h"
+#include "core/split.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,7 +1,7 @@
 // Saving the recorded actions to a text file and importing such a file into
 // the table, byte for byte.
 #include "panel/panel.h"
-#include "panel/split.h"
+#include "core/split.h"
 
 #include "platform/dialogs.h"
 #include "platform/egrid.h"

@@ -5,63 +5,72 @@ namespace panel {
 namespace {
 // Ten blanks stand between the port half and the run half of a status text.
 const QString kGap = QStringLiteral("          ");
+
+// Each text is set by name, so that two of them cannot trade places unseen.
+Edition makeChinese()
+{
+    Edition e;
+    e.id = Edition::Id::Chinese;
+    e.portToggle = false;
+    e.modeButtons = true;
+    e.replaySends = true;
+    e.speedFactorMs = 200;
+    e.statusStart = QStringLiteral("端口状态：串口关闭") + kGap + QStringLiteral("运行状态：停止");
+    e.statusPortOpened = QStringLiteral("端口状态：端口打开");
+    e.statusPortClosed = QStringLiteral("端口状态：端口关闭");
+    e.statusRunOpen = QStringLiteral("端口状态：串口打开") + kGap + QStringLiteral("运行状态：运行");
+    e.statusRunClosed = QStringLiteral("端口状态：串口关闭") + kGap + QStringLiteral("运行状态：运行");
+    e.statusStopOpen = QStringLiteral("端口状态：串口打开") + kGap + QStringLiteral("运行状态：停止");
+    e.statusStopClosed = QStringLiteral("端口状态：串口关闭") + kGap + QStringLiteral("运行状态：停止");
+    // The Chinese port buttons keep their captions.
+    e.memoryFull = QStringLiteral("存储已满");
+    e.runEnded = QStringLiteral("运行结束");
+    e.saveFailed = QStringLiteral("保存失败：动作没有保存。");
+    e.importTitle = QStringLiteral("打开文件");
+    e.servoTitles = {QStringLiteral("爪舵机"), QStringLiteral("大臂舵机"), QStringLiteral("小臂舵机"),
+                     QStringLiteral("旋转舵机")};
+    e.rowTitlePrefix = QStringLiteral("动作 ");
+    return e;
+}
+
+Edition makeEnglish()
+{
+    Edition e;
+    e.id = Edition::Id::English;
+    e.portToggle = true;
+    e.modeButtons = false;
+    e.replaySends = false;
+    e.speedFactorMs = 50;
+    e.statusStart = QStringLiteral("Port：Close") + kGap + QStringLiteral("Statu：Stop");
+    e.statusPortOpened = QStringLiteral("Port：Open");
+    e.statusPortClosed = QStringLiteral("Port：Close");
+    e.statusRunOpen = QStringLiteral("Port：open") + kGap + QStringLiteral("Statu：Run");
+    e.statusRunClosed = QStringLiteral("Port：Close") + kGap + QStringLiteral("Statu：Run");
+    e.statusStopOpen = QStringLiteral("Port：Open") + kGap + QStringLiteral("Statu：Stop");
+    e.statusStopClosed = QStringLiteral("Port：Close") + kGap + QStringLiteral("Statu：Stop");
+    e.captionOpened = QStringLiteral("Open");
+    e.captionClosed = QStringLiteral("Close");
+    e.memoryFull = QStringLiteral("Memory full ");
+    e.runEnded = QStringLiteral("Stop");
+    e.saveFailed = QStringLiteral("Save failed: the actions were not saved.");
+    e.importTitle = QStringLiteral("Open file");
+    e.servoTitles = {QStringLiteral("Gripper"), QStringLiteral("Shoulder"), QStringLiteral("Elbow"),
+                     QStringLiteral("Base")};
+    e.rowTitlePrefix = QStringLiteral("Action ");
+    return e;
+}
+
 } // namespace
 
 const Edition &Edition::Chinese()
 {
-    static const Edition edition{
-        Id::Chinese,
-        QStringLiteral("armpanel"),
-        /*portToggle*/ false,
-        /*modeButtons*/ true,
-        /*replaySends*/ true,
-        /*speedFactorMs*/ 200,
-        QStringLiteral("端口状态：串口关闭") + kGap + QStringLiteral("运行状态：停止"),
-        QStringLiteral("端口状态：端口打开"),
-        QStringLiteral("端口状态：端口关闭"),
-        QStringLiteral("端口状态：串口打开") + kGap + QStringLiteral("运行状态：运行"),
-        QStringLiteral("端口状态：串口关闭") + kGap + QStringLiteral("运行状态：运行"),
-        QStringLiteral("端口状态：串口打开") + kGap + QStringLiteral("运行状态：停止"),
-        QStringLiteral("端口状态：串口关闭") + kGap + QStringLiteral("运行状态：停止"),
-        QString(),
-        QString(),
-        QStringLiteral("存储已满"),
-        QStringLiteral("运行结束"),
-        QStringLiteral("保存失败：动作没有保存。"),
-        QStringLiteral("打开文件"),
-        {QStringLiteral("爪舵机"), QStringLiteral("大臂舵机"), QStringLiteral("小臂舵机"),
-         QStringLiteral("旋转舵机")},
-        QStringLiteral("动作 "),
-    };
+    static const Edition edition = makeChinese();
     return edition;
 }
 
 const Edition &Edition::English()
 {
-    static const Edition edition{
-        Id::English,
-        QStringLiteral("armpanel_en"),
-        /*portToggle*/ true,
-        /*modeButtons*/ false,
-        /*replaySends*/ false,
-        /*speedFactorMs*/ 50,
-        QStringLiteral("Port：Close") + kGap + QStringLiteral("Statu：Stop"),
-        QStringLiteral("Port：Open"),
-        QStringLiteral("Port：Close"),
-        QStringLiteral("Port：open") + kGap + QStringLiteral("Statu：Run"),
-        QStringLiteral("Port：Close") + kGap + QStringLiteral("Statu：Run"),
-        QStringLiteral("Port：Open") + kGap + QStringLiteral("Statu：Stop"),
-        QStringLiteral("Port：Close") + kGap + QStringLiteral("Statu：Stop"),
-        QStringLiteral("Open"),
-        QStringLiteral("Close"),
-        QStringLiteral("Memory full "),
-        QStringLiteral("Stop"),
-        QStringLiteral("Save failed: the actions were not saved."),
-        QStringLiteral("Open file"),
-        {QStringLiteral("Gripper"), QStringLiteral("Shoulder"), QStringLiteral("Elbow"),
-         QStringLiteral("Base")},
-        QStringLiteral("Action "),
-    };
+    static const Edition edition = makeEnglish();
     return edition;
 }
 

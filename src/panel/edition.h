@@ -10,14 +10,13 @@ namespace panel {
 
 struct Edition {
     enum class Id { Chinese, English };
-    Id id;
-    QString programName;
+    Id id = Id::Chinese;
 
     // Behaviour switches.
-    bool portToggle;     // one button opens and closes by turns
-    bool modeButtons;    // potentiometer and host mode buttons exist
-    bool replaySends;    // a replay puts its rows on the serial line
-    int speedFactorMs;   // milliseconds per speed step below 21
+    bool portToggle = false;  // one button opens and closes by turns
+    bool modeButtons = false; // potentiometer and host mode buttons exist
+    bool replaySends = false; // a replay puts its rows on the serial line
+    int speedFactorMs = 0;    // milliseconds per speed step below 21
 
     // Status texts (the colon is the full-width one throughout).
     QString statusStart;

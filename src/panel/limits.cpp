@@ -2,7 +2,7 @@
 // minimum or maximum. The slider refuses a limit that leaves no range and
 // moves a position that falls outside, which sends that servo's command from
 // inside the write.
-#include "panel/number.h"
+#include "core/number.h"
 #include "panel/panel.h"
 
 #include "platform/editbox.h"

@@ -1,6 +1,6 @@
 #include "panel/panel.h"
 
-#include "panel/number.h"
+#include "core/number.h"
 #include "panel/speed.h"
 #include "platform/combobox.h"
 #include "platform/dialogs.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The arm control panel: the program-wide state and every event handler of
 // the main window. One Panel is one running program.
-#include "panel/commands.h"
+#include "core/commands.h"
 #include "panel/edition.h"
 
 #include <QByteArray>

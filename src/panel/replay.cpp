@@ -1,7 +1,7 @@
 // Replaying the table: row by row, each non-empty row after one step delay,
 // for the number of cycles the cycles box holds. The wait keeps the window
 // alive, so Stop, the speed box and every other control work meanwhile.
-#include "panel/number.h"
+#include "core/number.h"
 #include "panel/panel.h"
 #include "panel/speed.h"
 

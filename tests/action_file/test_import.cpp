@@ -4,7 +4,7 @@
 #include "dialogs.h"
 #include "program.h"
 
-#include "panel/split.h"
+#include "core/split.h"
 #include "platform/editbox.h"
 #include "platform/serialport.h"
 #include "support/modal.h"

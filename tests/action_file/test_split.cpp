@@ -1,7 +1,7 @@
 // The splitting rule of action files, for lines ("\r\n") and fields (","),
 // whole and streamed: a text that arrives in chunks, cut anywhere, splits
 // exactly as the whole text does.
-#include "panel/split.h"
+#include "core/split.h"
 
 #include <QtTest>
 

@@ -1,7 +1,7 @@
 // Reading a box's text as a number, and the whole number a handler makes of
 // it, as one table: each row gives a text, the number read and the whole
 // number that a limit, the cycles or the speed would use.
-#include "panel/number.h"
+#include "core/number.h"
 
 #include <QtTest>
 

@@ -2,7 +2,7 @@
 // replay, or flooding the line with input. Whatever it does, no command the
 // program sent before is lost, every send returns within its time-out, the
 // window keeps handling events, and the program neither crashes nor grows.
-#include "panel/commands.h"
+#include "core/commands.h"
 #include "panel/panel.h"
 #include "platform/editbox.h"
 #include "platform/egrid.h"

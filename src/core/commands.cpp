@@ -1,4 +1,4 @@
-#include "panel/commands.h"
+#include "core/commands.h"
 
 namespace panel {
 

@@ -1,4 +1,4 @@
-#include "panel/number.h"
+#include "core/number.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "panel/split.h"
+#include "core/split.h"
 
 #include <cstdint>
 #include <cstring>
