@@ -3,7 +3,7 @@
 // port component's own promises (line settings, exclusive open, sends, input
 // read and dropped). Every device is a real pseudo-terminal reached through
 // the program's own COM-number resolver.
-#include "panel/commands.h"
+#include "core/commands.h"
 #include "panel/panel.h"
 #include "platform/combobox.h"
 #include "platform/serialport.h"

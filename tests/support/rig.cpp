@@ -1,6 +1,6 @@
 #include "support/rig.h"
 
-#include "panel/commands.h"
+#include "core/commands.h"
 #include "platform/combobox.h"
 #include "platform/dialogs.h"
 #include "platform/editbox.h"

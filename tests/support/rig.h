@@ -11,7 +11,7 @@
 //   portButtonFlag()    the English edition's port-button flag, which says
 //                       what the last click of the port button asked for,
 //                       whether or not the open worked.
-#include "panel/commands.h"
+#include "core/commands.h"
 #include "panel/panel.h"
 #include "support/pty_device.h"
 
