@@ -310,7 +310,7 @@ void connectArm(const Program &program, testing::PtyDevice &arm)
     program.click("按钮1");
     QVERIFY(program.panel.window()->Control<platform::SerialPort>(QStringLiteral("端口1"))->IsOpen());
     program.panel.window()->Control<platform::EditBox>(QStringLiteral("编辑框9"))->SetContent(QStringLiteral("20"));
-    arm.takeQuiet(50);
+    arm.takeSent();
 }
 
 void ImportTest::cellBytesReachTheSerialLineUnchanged()

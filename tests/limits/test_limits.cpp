@@ -206,7 +206,7 @@ void LimitsTest::gripperLimitSequences()
     QCOMPARE(range(gripper), finalRange);
     QCOMPARE(gripper->Position(), position);
     QCOMPARE(p.label(1)->text(), QString::number(position));
-    QCOMPARE(p.arm.takeQuiet(), sent);
+    QCOMPARE(p.arm.takeSent(), sent);
     QCOMPARE(p.box(1)->Content(), minText); // never written back
     QCOMPARE(p.box(2)->Content(), maxText);
     // Nothing else: no message, no status text, the other servos untouched.
@@ -257,7 +257,7 @@ void LimitsTest::eachBoxBoundsItsOwnSlider()
     const QStringList start = {"40..120", "40..170", "40..150", "120..170"};
     for (const Step &s : steps)
         p.run(s);
-    QCOMPARE(p.arm.takeQuiet(), sent);
+    QCOMPARE(p.arm.takeSent(), sent);
     for (int k = 1; k <= 4; ++k) {
         QCOMPARE(range(p.slider(k)), k == slider ? finalRange : start.at(k - 1));
         QCOMPARE(p.label(k)->text(), QString::number(p.slider(k)->Position()));
@@ -290,7 +290,7 @@ void LimitsTest::movedPositionIsSentBeforeTheHandlerReturns()
     QCOMPARE(onLineAfterLimitHandler, QByteArray("60a"));
     QCOMPARE(labelAfterLimitHandler, QStringLiteral("60"));
     QCOMPARE(positionAfterLimitHandler, 60);
-    QCOMPARE(p.arm.takeQuiet(), QByteArray()); // and only once
+    QCOMPARE(p.arm.takeSent(), QByteArray()); // and only once
 }
 
 void LimitsTest::writingTheCurrentLimitAgainSendsNothing()
@@ -306,7 +306,7 @@ void LimitsTest::writingTheCurrentLimitAgainSendsNothing()
         p.run(paste(b, texts.at(b - 1)));      // and by the operator
     }
     QVERIFY(ranges.isEmpty());
-    QCOMPARE(p.arm.takeQuiet(), QByteArray());
+    QCOMPARE(p.arm.takeSent(), QByteArray());
 }
 
 void LimitsTest::closedPortStillMovesSliderAndLabel()
@@ -318,7 +318,7 @@ void LimitsTest::closedPortStillMovesSliderAndLabel()
     p.run(paste(2, "60"));
     QCOMPARE(p.slider(1)->Position(), 60);
     QCOMPARE(p.label(1)->text(), QStringLiteral("60"));
-    QCOMPARE(p.arm.takeQuiet(), QByteArray());
+    QCOMPARE(p.arm.takeSent(), QByteArray());
     QVERIFY(closer.seen().isEmpty());
 }
 

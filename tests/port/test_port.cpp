@@ -288,7 +288,7 @@ void PortTest::openBeforeAnyPickUsesCom1()
     QCOMPARE(program.status(), english ? kOpenedEn : kOpenedZh);
     const QByteArray command = program.nudge();
     QCOMPARE(com1.takeAtLeast(command.size()), command);
-    QCOMPARE(com2.takeQuiet(), QByteArray());
+    QCOMPARE(com2.takeSent(), QByteArray());
 }
 
 void PortTest::pickArrivesPostedAndServesTheNextOpen_data()
@@ -333,7 +333,7 @@ void PortTest::pickArrivesPostedAndServesTheNextOpen()
     const QByteArray command = program.nudge();
     QCOMPARE(expected.takeAtLeast(command.size()), command);
     if (index > 0)
-        QCOMPARE(com1.takeQuiet(), QByteArray());
+        QCOMPARE(com1.takeSent(), QByteArray());
 }
 
 void PortTest::repickOfTheSelectedItemWritesTheNumberAgain()
@@ -404,7 +404,7 @@ void PortTest::typedPortNameIsNotAPick()
     program.clickPort();
     const QByteArray command = program.nudge();
     QCOMPARE(expected.takeAtLeast(command.size()), command);
-    QCOMPARE(com5.takeQuiet(), QByteArray());
+    QCOMPARE(com5.takeSent(), QByteArray());
 }
 
 void PortTest::pickWhileOpenWaitsForTheNextOpen_data() { addEditionRows(); }
@@ -422,18 +422,18 @@ void PortTest::pickWhileOpenWaitsForTheNextOpen()
 
     QByteArray command = program.nudge();
     QCOMPARE(com1.takeAtLeast(command.size()), command);
-    QCOMPARE(com2.takeQuiet(), QByteArray());
+    QCOMPARE(com2.takeSent(), QByteArray());
 
     if (english) {
         program.clickPort(); // closes
         program.nudge();
-        QCOMPARE(com1.takeQuiet(), QByteArray());
+        QCOMPARE(com1.takeSent(), QByteArray());
     }
     program.clickPort(); // opens COM2
     QCOMPARE(program.status(), english ? kOpenedEn : kOpenedZh);
     command = program.nudge();
     QCOMPARE(com2.takeAtLeast(command.size()), command);
-    QCOMPARE(com1.takeQuiet(), QByteArray());
+    QCOMPARE(com1.takeSent(), QByteArray());
 }
 
 // ------------------------------------------------------------- open and close
@@ -485,7 +485,7 @@ void PortTest::closeShowsClosedTextAndStopsSends()
     program.click("按钮9");
     program.click("按钮11"); // again, on a closed port
     QCOMPARE(program.status(), kClosedZh);
-    QCOMPARE(arm.takeQuiet(), QByteArray());
+    QCOMPARE(arm.takeSent(), QByteArray());
     QVERIFY(closer.seen().isEmpty());
 }
 
@@ -518,7 +518,7 @@ void PortTest::englishPortButtonAlternates()
         if (step.flag == 1)
             QCOMPARE(arm.takeAtLeast(command.size()), command);
         else
-            QCOMPARE(arm.takeQuiet(), QByteArray());
+            QCOMPARE(arm.takeSent(), QByteArray());
     }
 }
 
@@ -649,8 +649,8 @@ void PortTest::failedOpenIsSilentAndLeavesThePortClosed()
         program.click("按钮9");
     }
     QVERIFY(closer.seen().isEmpty());
-    QCOMPARE(com1.takeQuiet(), QByteArray());
-    QCOMPARE(com2.takeQuiet(), QByteArray());
+    QCOMPARE(com1.takeSent(), QByteArray());
+    QCOMPARE(com2.takeSent(), QByteArray());
     QCOMPARE(QFileInfo(plainFile.fileName()).size(), 0);
 
     // Once the port is there and free, the very next click opens it: the
@@ -736,7 +736,7 @@ void PortTest::closeKeepsWhatHasBeenSent()
     program.clickPort();
     const QByteArray next = program.nudge();
     QCOMPARE(arm.takeAtLeast(next.size()), next);
-    QCOMPARE(arm.takeQuiet(), QByteArray());
+    QCOMPARE(arm.takeSent(), QByteArray());
 }
 
 // ------------------------------------------------------------ mode commands
@@ -760,16 +760,16 @@ void PortTest::modeButtonSendsExactlyItsLetter()
     auto *mode = program.window()->Control<QPushButton>(button);
 
     QTest::mouseClick(mode, Qt::LeftButton); // closed: nothing
-    QCOMPARE(arm.takeQuiet(), QByteArray());
+    QCOMPARE(arm.takeSent(), QByteArray());
     QCOMPARE(program.status(), statusBefore);
 
     program.clickPort();
-    QCOMPARE(arm.takeQuiet(), QByteArray());
+    QCOMPARE(arm.takeSent(), QByteArray());
     arm.takeChunks();
     for (int click = 0; click < 3; ++click) {
         QTest::mouseClick(mode, Qt::LeftButton);
         QCOMPARE(arm.takeAtLeast(1), letter);
-        QCOMPARE(arm.takeQuiet(), QByteArray());
+        QCOMPARE(arm.takeSent(), QByteArray());
         QCOMPARE(arm.takeChunks(), QList<QByteArray>{letter});
     }
     QCOMPARE(program.status(), kOpenedZh);
@@ -827,7 +827,7 @@ void PortTest::lineSettingsOnOpen()
     const QByteArray action("80a100b80c120d\n\r\x11");
     QVERIFY(program.port()->SendText(action));
     QCOMPARE(arm.takeAtLeast(action.size()), action);
-    QCOMPARE(arm.takeQuiet(), QByteArray());
+    QCOMPARE(arm.takeSent(), QByteArray());
     QCOMPARE(arm.takeChunks(), QList<QByteArray>{action});
 }
 
@@ -936,7 +936,7 @@ void PortTest::inputIsReadAndDropped()
     arm.take();
     program.click("按钮10");
     QCOMPARE(arm.takeAtLeast(1), QByteArray("m"));
-    QCOMPARE(arm.takeQuiet(), QByteArray());
+    QCOMPARE(arm.takeSent(), QByteArray());
 }
 
 void PortTest::deviceVanishingWhileOpen()

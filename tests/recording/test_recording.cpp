@@ -96,7 +96,7 @@ void RecordingTest::recordStoresTheSliderPositions()
 
     // Record and Clear put nothing on the line.
     h.clickClear();
-    QCOMPARE(h.arm.takeQuiet(50), QByteArray());
+    QCOMPARE(h.arm.takeSent(), QByteArray());
 
     // A minimum below zero lets the gripper go negative; the text carries
     // the minus sign into the row and the line.

@@ -85,7 +85,7 @@ void ReplayTest::rowsGoOutInTableOrderEveryCycle()
 
     const QByteArray pass = s.rowCommand(1) + s.rowCommand(2) + s.rowCommand(3);
     QCOMPARE(s.arm.takeAtLeast(2 * pass.size()), pass + pass);
-    QCOMPARE(s.arm.takeQuiet(50), QByteArray());
+    QCOMPARE(s.arm.takeSent(), QByteArray());
     QCOMPARE(s.focus.rows(), QList<int>({1, 2, 3, 1, 2, 3}));
     QCOMPARE(s.closer.texts(), QStringList{QStringLiteral("运行结束")});
     QCOMPARE(s.closer.seen().first().caption, platform::DefaultCaption());
@@ -130,7 +130,7 @@ void ReplayTest::cellsGoOutUnchanged()
     s.clickRun();
 
     QCOMPARE(s.arm.takeAtLeast(2 * command.size()), command + command);
-    QCOMPARE(s.arm.takeQuiet(50), QByteArray());
+    QCOMPARE(s.arm.takeSent(), QByteArray());
     QCOMPARE(s.program.runCommand, QByteArray("abcd")); // the empty row 2 ended each pass
 }
 
@@ -175,7 +175,7 @@ void ReplayTest::cellOpenedInTheEditorGoesOutUnchanged()
     QCOMPARE(read, command);
     if (!english)
         QCOMPARE(s.arm.takeAtLeast(command.size()), command);
-    QCOMPARE(s.arm.takeQuiet(50), QByteArray());
+    QCOMPARE(s.arm.takeSent(), QByteArray());
 }
 
 void ReplayTest::cyclesBoxSetsThePasses_data()
@@ -205,7 +205,7 @@ void ReplayTest::cyclesBoxSetsThePasses()
     s.clickRun();
 
     QCOMPARE(s.arm.takeAtLeast(passes * s.rowCommand(1).size()), s.rowCommand(1).repeated(passes));
-    QCOMPARE(s.arm.takeQuiet(passes ? 50 : 100), QByteArray());
+    QCOMPARE(s.arm.takeSent(), QByteArray());
     QCOMPARE(s.focus.count(), passes);
     QCOMPARE(s.closer.texts(), QStringList{QStringLiteral("运行结束")});
     // Even with no pass at all the run text is up.
@@ -226,7 +226,7 @@ void ReplayTest::emptyFirstRowEndsAtOnceWhateverTheCount()
 
     QCOMPARE(s.closer.texts(), QStringList{QStringLiteral("运行结束")});
     QCOMPARE(s.focus.count(), 0);
-    QCOMPARE(s.arm.takeQuiet(100), QByteArray());
+    QCOMPARE(s.arm.takeSent(), QByteArray());
 }
 
 void ReplayTest::cyclesBoxIsReadOnceAtTheStart()
@@ -275,7 +275,7 @@ void ReplayTest::stopDuringWaitEndsAfterThatRow()
     QVERIFY(stop.fired());
     const QByteArray expected = s.rowCommand(1) + s.rowCommand(2);
     QCOMPARE(s.arm.takeAtLeast(expected.size()), expected);
-    QCOMPARE(s.arm.takeQuiet(100), QByteArray());
+    QCOMPARE(s.arm.takeSent(), QByteArray());
     QCOMPARE(s.focus.rows(), QList<int>({1, 2}));
     QCOMPARE(s.grid()->FocusCell(), (platform::EGrid::Cell{2, 1}));
     QCOMPARE(s.closer.texts(), QStringList{QStringLiteral("运行结束")});
@@ -328,7 +328,7 @@ void ReplayTest::runClickDuringReplayIsIgnored()
 
     QVERIFY(again.fired());
     QCOMPARE(s.arm.takeAtLeast(expected.size()), expected);
-    QCOMPARE(s.arm.takeQuiet(100), QByteArray());
+    QCOMPARE(s.arm.takeSent(), QByteArray());
     QCOMPARE(s.focus.count(), rowsSent);
     QCOMPARE(s.closer.texts().size(), 1);
 }
@@ -413,7 +413,7 @@ void ReplayTest::controlsUsedDuringWaitSendBetweenRows()
 
     QVERIFY(operate.fired());
     QCOMPARE(s.arm.takeAtLeast(line.size()), line);
-    QCOMPARE(s.arm.takeQuiet(100), QByteArray());
+    QCOMPARE(s.arm.takeSent(), QByteArray());
     // Sending or not, the replay steps through the rows the same way.
     QCOMPARE(s.focus.rows(), QList<int>({1, 2}));
     QCOMPARE(s.closer.texts(), QStringList{english ? QStringLiteral("Stop") : QStringLiteral("运行结束")});
@@ -438,7 +438,7 @@ void ReplayTest::recordDuringReplayIsReplayedWhenReached()
     // The elbow's own command goes out at once, ahead of row 1.
     const QByteArray expected("81c" "80a100b80c120d" "80a100b81c120d");
     QCOMPARE(s.arm.takeAtLeast(expected.size()), expected);
-    QCOMPARE(s.arm.takeQuiet(100), QByteArray());
+    QCOMPARE(s.arm.takeSent(), QByteArray());
     // Record's own focus move, then the replay's two rows.
     QCOMPARE(s.focus.rows(), QList<int>({2, 1, 2}));
     QCOMPARE(s.program.recordCount, 2);
@@ -459,7 +459,7 @@ void ReplayTest::clearDuringReplayEndsAtTheNextRow()
     QVERIFY(clear.fired());
     // Row 2 was read before its wait began, so it still goes out.
     QCOMPARE(s.arm.takeAtLeast(expected.size()), expected);
-    QCOMPARE(s.arm.takeQuiet(100), QByteArray());
+    QCOMPARE(s.arm.takeSent(), QByteArray());
     QCOMPARE(s.focus.rows(), QList<int>({1, 2}));
     QCOMPARE(s.closer.texts().size(), 1);
 }
@@ -493,7 +493,7 @@ void ReplayTest::importDuringReplayIsReplayedFromTheNextRow()
     QVERIFY(import.fired());
     // Row 2 was read before the import replaced it; row 3 came with the file.
     QCOMPARE(s.arm.takeAtLeast(expected.size()), expected);
-    QCOMPARE(s.arm.takeQuiet(100), QByteArray());
+    QCOMPARE(s.arm.takeSent(), QByteArray());
     QCOMPARE(s.focus.rows(), QList<int>({1, 2, 3}));
     QCOMPARE(s.grid()->GetCell(2, 1), QByteArray("5"));
 }
@@ -513,7 +513,7 @@ void ReplayTest::windowClosedDuringWaitEndsReplayAtOnce()
     QVERIFY(s.focus.now() < 30000LL * 1000 * 1000); // long before the wait would have ended
     QCOMPARE(s.closer.seen().size(), 0);
     QCOMPARE(s.focus.count(), 0);
-    QCOMPARE(s.arm.takeQuiet(100), QByteArray());
+    QCOMPARE(s.arm.takeSent(), QByteArray());
     QCOMPARE(s.status(), QStringLiteral("端口状态：串口打开          运行状态：运行"));
 }
 

@@ -61,7 +61,7 @@ void ReplayProgramEndTest::windowClosedDuringReplayEndsTheProgram()
     QVERIFY(replayReturned);
     QVERIFY(!program.window());
     QCOMPARE(closer.seen().size(), 0);
-    QCOMPARE(arm.takeQuiet(100), QByteArray());
+    QCOMPARE(arm.takeSent(), QByteArray());
 
     // The exit routine belongs to the runtime's end, after the loop: once.
     QCOMPARE(program.actionText, QByteArray("80,100,80,120\r\n"));

@@ -46,7 +46,7 @@ void ServosTest::arrowKeyStepSendsOneCommand()
     QTest::keyClick(elbow, Qt::Key_End);
     QCOMPARE(arm.takeAtLeast(4), QByteArray("150c"));
     QTest::keyClick(elbow, Qt::Key_Right); // already at the end: nothing
-    QCOMPARE(arm.takeQuiet(), QByteArray());
+    QCOMPARE(arm.takeSent(), QByteArray());
 }
 
 void ServosTest::lineSettingsOnOpen()
@@ -79,12 +79,12 @@ void ServosTest::arrowClicksSendOneCommandEach()
     QTest::mouseClick(elbow, Qt::LeftButton, {}, testing::RightArrow(elbow));
     QCOMPARE(p.arm.takeAtLeast(3), QByteArray("91c"));
     QCOMPARE(p.label(3)->text(), QStringLiteral("91"));
-    QCOMPARE(p.arm.takeQuiet(), QByteArray());
+    QCOMPARE(p.arm.takeSent(), QByteArray());
 
     // At the end of the range an arrow click writes nothing.
     platform::SuperBar *base = p.slider(4); // stands at its minimum 120
     QTest::mouseClick(base, Qt::LeftButton, {}, testing::LeftArrow(base));
-    QCOMPARE(p.arm.takeQuiet(), QByteArray());
+    QCOMPARE(p.arm.takeSent(), QByteArray());
     QCOMPARE(p.label(4)->text(), QStringLiteral("120"));
     QTest::mouseClick(base, Qt::LeftButton, {}, testing::RightArrow(base));
     QCOMPARE(p.arm.takeAtLeast(4), QByteArray("121d"));
@@ -116,7 +116,7 @@ void ServosTest::thumbDragSendsEveryReportedPositionInOrder()
     QVERIFY(expected.contains("120a"));
     QCOMPARE(reports.last().first, 40);
     QCOMPARE(p.arm.takeAtLeast(expected.size(), 5000), expected);
-    QCOMPARE(p.arm.takeQuiet(), QByteArray());
+    QCOMPARE(p.arm.takeSent(), QByteArray());
 }
 
 QTEST_MAIN(ServosTest)

@@ -176,7 +176,7 @@ void StartupTest::startState()
         QCOMPARE(port->BaudRate(), 9600);
         QCOMPARE(port->PortNumber(), 1);
     }
-    QCOMPARE(arm.takeQuiet(), QByteArray()); // nothing on the arm's line
+    QCOMPARE(arm.takeSent(), QByteArray()); // nothing on the arm's line
 }
 
 void StartupTest::windowCreationOrder_data()
@@ -263,7 +263,7 @@ void StartupTest::windowCreationOrder()
     }
     // The base's handler wrote its label; the labels step has not run yet.
     QCOMPARE(seen.last().labels, (QStringList{"标签", "标签", "标签", "120"}));
-    QCOMPARE(arm.takeQuiet(), QByteArray());
+    QCOMPARE(arm.takeSent(), QByteArray());
 }
 
 void StartupTest::programStartRunsLoopAndEndsOnce_data()

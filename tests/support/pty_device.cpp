@@ -124,19 +124,38 @@ void PtyDevice::readLoop()
                 hungUp = true;
             continue;
         }
+        std::lock_guard<std::mutex> reading(readMutex_);
         const ssize_t n = ::read(master_, buffer, sizeof buffer);
-        const Clock::time_point now = Clock::now();
-        if (n > 0) {
-            std::lock_guard<std::mutex> lock(mutex_);
-            received_.append(buffer, n);
-            chunks_.append(QByteArray(buffer, n));
-            chunkTimes_.append(now);
-            total_ += n;
-            lastAt_ = now;
-            arrived_.notify_all();
-        } else if (n < 0 && errno == EIO) {
+        if (n > 0)
+            keep(buffer, n);
+        else if (n < 0 && errno == EIO)
             hungUp = true; // the slave has closed and left nothing more
-        }
+    }
+}
+
+void PtyDevice::keep(const char *bytes, qsizetype n)
+{
+    const Clock::time_point now = Clock::now();
+    std::lock_guard<std::mutex> lock(mutex_);
+    received_.append(bytes, n);
+    chunks_.append(QByteArray(bytes, n));
+    chunkTimes_.append(now);
+    total_ += n;
+    lastAt_ = now;
+    arrived_.notify_all();
+}
+
+void PtyDevice::readAvailable()
+{
+    char buffer[4096];
+    while (master_ >= 0) {
+        // The master is non-blocking: this ends at "nothing more" (EAGAIN)
+        // or at a hang-up (EIO) once what a closed slave left is read.
+        const ssize_t n = ::read(master_, buffer, sizeof buffer);
+        if (n > 0)
+            keep(buffer, n);
+        else if (!(n < 0 && errno == EINTR))
+            break;
     }
 }
 
@@ -193,9 +212,12 @@ QByteArray PtyDevice::takeAtLeast(qsizetype count, int timeoutMs)
     return out;
 }
 
-QByteArray PtyDevice::takeQuiet(int ms)
+QByteArray PtyDevice::takeSent()
 {
-    usleep(useconds_t(ms) * 1000);
+    if (!stallWanted_) {
+        std::lock_guard<std::mutex> reading(readMutex_);
+        readAvailable();
+    }
     return take();
 }
 

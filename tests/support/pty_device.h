@@ -37,8 +37,14 @@ public:
     // Waits until at least `count` bytes have arrived (or the time is up),
     // then takes everything.
     QByteArray takeAtLeast(qsizetype count, int timeoutMs = 2000);
-    // Waits `ms` to be sure nothing more comes, then takes everything.
-    QByteArray takeQuiet(int ms = 100);
+    // Exactly what the program's completed writes have put on the line, and
+    // forget it: what the reader has taken so far plus what still waits on
+    // the master, read here and now. A send returns only once its bytes have
+    // left, and a read of the master waits for bytes still on their way
+    // through the pseudo-terminal, so after a handler has returned this holds
+    // every byte it sent, and "nothing was sent" is an empty result, with no
+    // waiting. While the device is stalled it only takes what was read.
+    QByteArray takeSent();
     // The separate reads that brought the bytes (a write on the slave side
     // normally arrives as one read here), and forget them.
     QList<QByteArray> takeChunks();
@@ -75,8 +81,10 @@ public:
 
 private:
     void readLoop();
-
     void wakeReader();
+    // Reads what the master holds now, without waiting; under readMutex_.
+    void readAvailable();
+    void keep(const char *bytes, qsizetype n);
 
     int master_ = -1;
     int slave_ = -1; // only once holdSlave() has been called
@@ -87,6 +95,9 @@ private:
     std::atomic<bool> stallWanted_{false};
     bool stalled_ = false; // the reader's answer, under mutex_
     std::mutex mutex_;
+    // Held around each read of the master, by the reader and by takeSent(),
+    // so that no byte is between the two when takeSent() has finished.
+    std::mutex readMutex_;
     std::condition_variable arrived_;
     std::condition_variable stallChanged_;
     QByteArray received_;
