@@ -134,7 +134,7 @@ void Panel::bindEvents()
 
 void Panel::OnWindowCreated()
 {
-    platform::ApplyVisualStyle(3);
+    platform::ApplyVisualStyle();
 
     if (edition_.portToggle)
         portOpen = 0;

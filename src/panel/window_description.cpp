@@ -70,6 +70,9 @@ platform::WindowDesc WindowDescription(const Edition &edition)
         {"标签2", ControlKind::Label, {287, 180, 80, 24}, "标签", nullptr, false},
         {"标签3", ControlKind::Label, {286, 245, 80, 24}, "标签", nullptr, false},
         {"标签4", ControlKind::Label, {286, 309, 80, 24}, "标签", nullptr, false},
+        // The limit boxes are only 24 pixels wide and must show three digits:
+        // the visual style lets an edit box's text use the whole width inside
+        // its border, and the default GUI font has narrow digits.
         {"编辑框1", ControlKind::EditBox, {78, 151, 24, 16}, "", nullptr, true},
         {"编辑框2", ControlKind::EditBox, {254, 150, 24, 16}, "", nullptr, true},
         {"编辑框3", ControlKind::EditBox, {78, 214, 24, 16}, "", nullptr, true},
@@ -120,8 +123,11 @@ platform::WindowDesc WindowDescription(const Edition &edition)
             desc.font = englishFont(desc.name);
         switch (row.kind) {
         case ControlKind::ComboBox:
+            // The port list offers COM1 to COM10; dropped down, field and
+            // list together are 160 high.
             for (int n = 1; n <= 10; ++n)
                 desc.items.append(QStringLiteral("COM%1").arg(n));
+            desc.droppedHeight = 160;
             break;
         case ControlKind::SuperBar:
             desc.minimum = 0;
@@ -132,8 +138,12 @@ platform::WindowDesc WindowDescription(const Edition &edition)
                 desc.image = QStringLiteral(":/armpanel/slider1_");
             break;
         case ControlKind::EGrid:
+            // The action table: 100 actions of four servos under their
+            // titles. It keeps a plain Tab for moving from cell to cell;
+            // Shift+Tab leaves it for the control before it.
             desc.rows = 101;
             desc.columns = 5;
+            desc.keepsTab = true;
             break;
         case ControlKind::PicBox:
             desc.image = QStringLiteral(":/armpanel/arm.bmp");

@@ -14,14 +14,20 @@ ComboBox::ComboBox(QWidget *parent) : QComboBox(parent)
     setInsertPolicy(QComboBox::NoInsert);
     setCompleter(nullptr);
     setMaxVisibleItems(10);
-    if (QLineEdit *field = lineEdit()) {
-        field->setMaxLength(std::numeric_limits<int>::max());
-        // When editing ends (Enter, or the focus leaving the field) QComboBox
-        // selects the item whose text matches what was typed and reports it
-        // as activated, so typing "COM5" would pick COM5. Typed text is only
-        // text here; the field keeps it and the selection stays as picked.
-        disconnect(field, SIGNAL(editingFinished()), this, SLOT(_q_editingFinished()));
-    }
+    QLineEdit *field = lineEdit();
+    // When editing ends (Enter, or the focus leaving the field) QComboBox
+    // selects the item whose text matches what was typed and reports it as
+    // activated, so typing an item's text would pick that item. Typed text is
+    // only text here; the field keeps it and the selection stays as picked.
+    // That handler is a private slot of the toolkit: should a Qt version no
+    // longer have it, or connect it some other way, typing would pick items
+    // again without a word, so the program refuses to start instead (a fatal
+    // error, which the runtime reports before it ends the process).
+    if (!field ||
+        !disconnect(field, SIGNAL(editingFinished()), this, SLOT(_q_editingFinished())))
+        qFatal("ComboBox: this Qt version's combo box has no private slot _q_editingFinished() "
+               "connected to its editing field, so typed text would pick an item");
+    field->setMaxLength(std::numeric_limits<int>::max());
     connect(this, &QComboBox::activated, this, [this](int) {
         // Posted, so the handler runs after the pick has been fully handled.
         QMetaObject::invokeMethod(this, &ComboBox::itemSelected, Qt::QueuedConnection);

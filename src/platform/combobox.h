@@ -1,7 +1,9 @@
 #pragma once
 // ComboBox: an editable drop-down list. itemSelected comes through a posted
 // event after the operator accepts a pick, also a pick of the item already
-// selected; typing into the text field raises nothing.
+// selected; typing into the text field raises nothing. Making one is a fatal
+// error on a Qt version whose combo box would still pick an item from typed
+// text (see the constructor).
 #include <QComboBox>
 
 namespace platform {

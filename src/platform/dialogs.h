@@ -26,8 +26,8 @@ QString GetSpecialFolderAppData();
 
 // The save-file dialog component: it asks before replacing an existing file,
 // insists that the folder exists, has no list of file types, keeps the
-// toolkit's own title and adds no extension. FileName and InitialFolder live
-// as long as the component.
+// toolkit's own title and adds no extension. The file name and the initial
+// folder live as long as the component.
 class SaveDialog : public QObject {
     Q_OBJECT
 public:
@@ -38,7 +38,6 @@ public:
     bool Open(QWidget *owner);
 
     QString FileName() const { return fileName_; }
-    QString InitialFolder() const { return initialFolder_; }
     void SetInitialFolder(const QString &folder) { initialFolder_ = folder; }
 
 private:

@@ -154,7 +154,6 @@ EGrid::EGrid(int rows, int columns, QWidget *parent)
     setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
-    setTabKeyNavigation(true);
     setWordWrap(false);
     setCornerButtonEnabled(false);
     setFocusPolicy(Qt::StrongFocus);
@@ -164,6 +163,8 @@ EGrid::EGrid(int rows, int columns, QWidget *parent)
         header->setHighlightSections(false);
         header->setDefaultAlignment(Qt::AlignCenter);
     }
+    // The component's own cell size: columns 100 wide and rows 24 high, the
+    // title row and column as well.
     horizontalHeader()->setDefaultSectionSize(100);
     horizontalHeader()->setFixedHeight(24);
     verticalHeader()->setDefaultSectionSize(24);

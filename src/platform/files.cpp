@@ -40,16 +40,6 @@ bool ReadFileInChunks(const QString &path, const std::function<bool(const QByteA
     }
 }
 
-QByteArray ReadWholeFile(const QString &path)
-{
-    QByteArray whole;
-    const bool ok = ReadFileInChunks(path, [&](const QByteArray &chunk) {
-        whole.append(chunk);
-        return true;
-    });
-    return ok ? whole : QByteArray();
-}
-
 #ifdef Q_OS_UNIX
 WriteSignalsHeld::WriteSignalsHeld()
 {

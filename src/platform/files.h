@@ -1,5 +1,5 @@
 #pragma once
-// Whole-file reading and writing.
+// Reading a file in chunks and writing a whole file.
 #include <QByteArray>
 #include <QString>
 
@@ -10,9 +10,6 @@
 #endif
 
 namespace platform {
-
-// The whole file; empty bytes for an empty path and on any failure.
-QByteArray ReadWholeFile(const QString &path);
 
 // Reads the file from its start in chunks, handing each to `take` until it
 // returns false or the file ends. False when the file cannot be read at all

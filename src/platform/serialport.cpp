@@ -130,7 +130,7 @@ bool deviceOpenElsewhere(dev_t device, int ownFd)
 }
 #endif
 
-// Whether anyone but this port has `device` open: another copy of the panel,
+// Whether anyone but this port has `device` open: another copy of the program,
 // a terminal program, a script that opened it plainly, or another descriptor
 // of this very program. `ownFd` is the port's own descriptor, -1 before the
 // open. Where the system cannot tell, nobody is taken to have it.
@@ -297,8 +297,8 @@ bool SerialPort::SendText(const QByteArray &bytes)
     if (writeWhole(bytes))
         return true;
     // Whatever of it has not gone out yet would go out once the line drains,
-    // long after the caller gave up on it: the arm would take a position the
-    // program no longer means. Take it back.
+    // long after the caller gave up on it: the device would act on a command
+    // the program no longer means. Take it back.
     discardUnsent();
     return false;
 }

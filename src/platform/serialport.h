@@ -1,5 +1,5 @@
 #pragma once
-// SerialPort: the serial line to the arm's controller.
+// SerialPort: a serial line to a device.
 //
 // Settings are plain values applied at every open. Start closes an open port
 // first and then opens COM n exclusively: not while another program (or
@@ -21,7 +21,7 @@ class QSerialPort;
 namespace platform {
 
 struct LineSettings {
-    int baudRate = 19200; // the component's own default; the panel sets 9600
+    int baudRate = 19200; // the component's own default
     int dataBits = 8;
     bool parity = false;
     int stopBits = 1;
@@ -43,11 +43,9 @@ public:
     // The time-out of every write, per byte and as its fixed part. A number
     // below 1 is stored as 1: there is no waiting for ever.
     void SetTimeout(int ms) { settings_.timeoutMs = ms < 1 ? 1 : ms; }
-    int Timeout() const { return settings_.timeoutMs; }
     // A number below 1 is stored as 1.
     void SetPortNumber(int number) { portNumber_ = number < 1 ? 1 : number; }
     int PortNumber() const { return portNumber_; }
-    const LineSettings &Settings() const { return settings_; }
 
     bool Start();
     void Stop();

@@ -19,35 +19,21 @@ namespace platform {
 
 namespace {
 
-// Colours of one scheme: buttons are a vertical gradient inside a rounded
-// border, the hot (pointed-at) button gets a coloured inner rim, and group
-// boxes a light rounded frame.
-struct Scheme {
-    QColor border;
-    QColor faceTop, faceBottom;
-    QColor pressedTop, pressedBottom;
-    QColor hot;
-    QColor groupFrame;
-    QColor face; // the flat button face, for everything drawn by the base style
-};
+// The silver scheme's colours: buttons are a vertical gradient inside a
+// rounded border, the hot (pointed-at) button gets a coloured inner rim, and
+// group boxes a light rounded frame.
+namespace silver {
+constexpr QColor kBorder(112, 112, 128);
+constexpr QColor kFaceTop(255, 255, 255), kFaceBottom(214, 214, 224);
+constexpr QColor kPressedTop(196, 196, 208), kPressedBottom(236, 236, 242);
+constexpr QColor kHot(255, 190, 70);
+constexpr QColor kGroupFrame(188, 188, 200);
+// The flat button face, for everything drawn by the base style.
+constexpr QColor kFace(224, 223, 227);
+} // namespace silver
 
-Scheme schemeFor(int number)
-{
-    switch (number) {
-    case 1: // blue
-        return {QColor(0, 60, 116),     QColor(255, 255, 255), QColor(226, 222, 208),
-                QColor(212, 208, 192),  QColor(242, 241, 236), QColor(248, 179, 48),
-                QColor(208, 208, 191),  QColor(236, 233, 216)};
-    case 2: // olive
-        return {QColor(55, 98, 6),      QColor(255, 255, 255), QColor(226, 224, 206),
-                QColor(210, 210, 188),  QColor(243, 243, 234), QColor(194, 209, 143),
-                QColor(208, 208, 191),  QColor(236, 233, 216)};
-    default: // silver
-        return {QColor(112, 112, 128),  QColor(255, 255, 255), QColor(214, 214, 224),
-                QColor(196, 196, 208),  QColor(236, 236, 242), QColor(255, 190, 70),
-                QColor(188, 188, 200),  QColor(224, 223, 227)};
-    }
-}
+// The number the silver scheme goes by.
+constexpr int kSilverScheme = 3;
 
 const char kPartsProperty[] = "armpanelSliderParts";
 
@@ -101,16 +87,12 @@ void drawSunken(QPainter *p, const QRect &r)
     p->restore();
 }
 
-class SchemeStyle : public QProxyStyle {
+class SilverStyle : public QProxyStyle {
 public:
-    explicit SchemeStyle(int number)
-        : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))), number_(number),
-          scheme_(schemeFor(number))
+    SilverStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion")))
     {
-        setObjectName(QStringLiteral("armpanel-scheme-%1").arg(number));
+        setObjectName(QStringLiteral("armpanel-scheme-%1").arg(kSilverScheme));
     }
-
-    int number() const { return number_; }
 
     QPalette standardPalette() const override
     {
@@ -142,7 +124,7 @@ public:
     int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
                   QStyleHintReturn *returnData) const override
     {
-        // The table's grid lines are silver whatever the scheme.
+        // A table's grid lines are silver.
         if (hint == SH_Table_GridLineColor)
             return int(qRgb(192, 192, 192));
         // Message box buttons carry their caption only.
@@ -155,10 +137,10 @@ public:
                          const QWidget *widget) const override
     {
         if (element == SE_LineEditContents) {
-            // The text may use the whole width inside the sunken border: the
-            // limit boxes are only 24 pixels wide and must show three digits.
-            // (The line edit keeps a margin of its own inside this rectangle,
-            // as wide as the border, so the text never covers the border.)
+            // The text may use the whole width inside the sunken border, so
+            // that even a narrow box shows as much of it as it can. (The line
+            // edit keeps a margin of its own inside this rectangle, as wide as
+            // the border, so the text never covers the border.)
             if (const auto *frame = qstyleoption_cast<const QStyleOptionFrame *>(option)) {
                 const int w = frame->lineWidth > 0 ? 1 : 0;
                 return option->rect.adjusted(0, w, 0, -w);
@@ -243,8 +225,8 @@ public:
 private:
     void applyColours(QPalette &pal) const
     {
-        pal.setColor(QPalette::Button, scheme_.face);
-        pal.setColor(QPalette::Window, scheme_.face);
+        pal.setColor(QPalette::Button, silver::kFace);
+        pal.setColor(QPalette::Window, silver::kFace);
         pal.setColor(QPalette::Base, Qt::white);
         pal.setColor(QPalette::WindowText, Qt::black);
         pal.setColor(QPalette::Text, Qt::black);
@@ -265,14 +247,14 @@ private:
         p->save();
         p->setRenderHint(QPainter::Antialiasing, true);
         QLinearGradient fill(r.topLeft(), r.bottomLeft());
-        fill.setColorAt(0, down ? scheme_.pressedTop : scheme_.faceTop);
-        fill.setColorAt(1, down ? scheme_.pressedBottom : scheme_.faceBottom);
+        fill.setColorAt(0, down ? silver::kPressedTop : silver::kFaceTop);
+        fill.setColorAt(1, down ? silver::kPressedBottom : silver::kFaceBottom);
         const QRectF body = QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5);
-        p->setPen(enabled ? scheme_.border : QColor(190, 190, 196));
+        p->setPen(enabled ? silver::kBorder : QColor(190, 190, 196));
         p->setBrush(fill);
         p->drawRoundedRect(body, 3, 3);
         if (hot) {
-            p->setPen(QPen(scheme_.hot, 2));
+            p->setPen(QPen(silver::kHot, 2));
             p->setBrush(Qt::NoBrush);
             p->drawRoundedRect(body.adjusted(1.5, 1.5, -1.5, -1.5), 2, 2);
         }
@@ -300,7 +282,7 @@ private:
     {
         p->save();
         p->setRenderHint(QPainter::Antialiasing, true);
-        p->setPen(scheme_.groupFrame);
+        p->setPen(silver::kGroupFrame);
         p->setBrush(Qt::NoBrush);
         p->drawRoundedRect(QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
         p->restore();
@@ -407,31 +389,26 @@ private:
         if (thumb.width() > 8 && thumb.height() > 8)
             drawDottedFocus(p, thumb.adjusted(3, 3, -3, -3));
     }
-
-    int number_;
-    Scheme scheme_;
 };
 
-int &currentScheme()
+bool &styleApplied()
 {
-    static int scheme = 0;
-    return scheme;
+    static bool applied = false;
+    return applied;
 }
 
 } // namespace
 
-void ApplyVisualStyle(int scheme)
+void ApplyVisualStyle()
 {
-    if (scheme < 1 || scheme > 3)
-        scheme = 3;
-    currentScheme() = scheme;
+    styleApplied() = true;
     // QApplication owns the style from here on and deletes the one before.
-    auto *style = new SchemeStyle(scheme);
+    auto *style = new SilverStyle;
     QApplication::setStyle(style);
     QApplication::setPalette(style->standardPalette());
 }
 
-int CurrentVisualScheme() { return currentScheme(); }
+int CurrentVisualScheme() { return styleApplied() ? kSilverScheme : 0; }
 
 void SetSliderPartImages(QWidget *slider, const QString &prefix)
 {

@@ -1,6 +1,5 @@
 #pragma once
-// The visual style of the standard controls, chosen by scheme number:
-// 1 blue, 2 olive, 3 silver.
+// The visual style of the standard controls: the silver scheme.
 #include <QString>
 
 class QWidget;
@@ -8,11 +7,11 @@ class QWidget;
 namespace platform {
 
 // Paints the program's buttons, group boxes, edit boxes and drop-down lists
-// in the scheme's colours, those that exist and those made later. Any other
-// number gives the silver scheme.
-void ApplyVisualStyle(int scheme);
+// in the silver scheme's colours, those that exist and those made later.
+void ApplyVisualStyle();
 
-// The scheme ApplyVisualStyle last set, 0 before the first call.
+// The number the silver scheme goes by (3) once ApplyVisualStyle has run,
+// 0 before.
 int CurrentVisualScheme();
 
 // Gives a slider its own part images: `prefix` + "left.png", "right.png",

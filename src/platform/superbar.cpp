@@ -250,8 +250,8 @@ void SuperBar::keyPressEvent(QKeyEvent *event)
 
 void SuperBar::wheelEvent(QWheelEvent *event)
 {
-    // The wheel is not one of the slider's gestures; a servo must not move
-    // because the pointer happened to pass over it.
+    // The wheel is not one of the slider's gestures; the position must not
+    // change because the pointer happened to pass over it.
     event->ignore();
 }
 

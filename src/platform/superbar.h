@@ -1,5 +1,5 @@
 #pragma once
-// SuperBar: the servo slider. A horizontal scroll bar with arrow buttons that
+// SuperBar: a slider. A horizontal scroll bar with arrow buttons that
 // keeps minimum < maximum at all times, refuses a limit that would leave it no
 // range (QScrollBar itself would move the other limit instead), and raises
 // positionChanged once, synchronously, for every real change of its position,
@@ -18,7 +18,7 @@ public:
     int Position() const { return value(); }
     int Minimum() const { return minimum(); }
     int Maximum() const { return maximum(); }
-    // Both return whether the limit was accepted; callers in the panel ignore it.
+    // Both return whether the limit was accepted.
     bool SetMinimum(int v);
     bool SetMaximum(int v);
     // Only used to build the window from its description.

@@ -78,26 +78,22 @@ void installWindowAccessible()
     QAccessible::installFactory(windowAccessible);
 }
 
-// The dropped-down list of a port list and its text field are this high
-// together.
-constexpr int kDroppedHeight = 160;
-
 } // namespace
 
 QFont DefaultGuiFont()
 {
     QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
 #ifndef Q_OS_WIN
-    // Windows' GUI font on a Chinese system is a CJK face at 9 points, whose
-    // narrow digits let three of them fit the 24-pixel limit boxes. Elsewhere
-    // the CJK face the program installs stands in for it, at the system's
-    // own GUI size, with the system's face behind it for anything it lacks.
+    // Windows' GUI font on a Chinese system is a CJK face at 9 points, with
+    // narrow digits. Elsewhere the CJK face the program installs stands in
+    // for it, at the system's own GUI size, with the system's face behind it
+    // for anything it lacks.
     font.setFamilies({QStringLiteral("WenQuanYi Micro Hei"), font.family()});
 #endif
     return font;
 }
 
-Window::Window(const WindowDesc &description) : description_(description)
+Window::Window(const WindowDesc &description) : outerSize_(description.outerSize)
 {
     installWindowAccessible();
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -106,24 +102,24 @@ Window::Window(const WindowDesc &description) : description_(description)
     // window with its own taskbar entry.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    setWindowTitle(description_.title);
-    if (!description_.icon.isEmpty())
-        setWindowIcon(QIcon(description_.icon));
+    setWindowTitle(description.title);
+    if (!description.icon.isEmpty())
+        setWindowIcon(QIcon(description.icon));
     // The window's own white reaches every control that draws its parent's
     // background (labels, group boxes), whatever the visual style's colours.
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, description_.background);
+    pal.setColor(QPalette::Window, description.background);
     setPalette(pal);
     setAutoFillBackground(true);
     // Every control without a font of its own uses the default GUI font.
     setFont(DefaultGuiFont());
     // Until the window manager tells us its frame, the client area is the
     // outer size; keepOuterSize corrects it once the frame is known.
-    setFixedSize(description_.outerSize);
+    setFixedSize(outerSize_);
 
     // No event reaches a handler while the controls are built: nothing is
     // connected yet.
-    for (const ControlDesc &desc : description_.controls)
+    for (const ControlDesc &desc : description.controls)
         build(desc);
     dockStatusBar();
 
@@ -178,10 +174,12 @@ void Window::build(const ControlDesc &desc)
         combo->addItems(desc.items);
         combo->setCurrentIndex(-1);
         combo->setEditText(QString());
-        // The list drops down below the field; field and list together are
-        // kDroppedHeight high.
-        if (QWidget *list = combo->view() ? combo->view()->window() : nullptr)
-            list->setFixedHeight(qMax(1, kDroppedHeight - desc.rect.height()));
+        // The list drops down below the field, as high as the description
+        // says field and list are together.
+        if (desc.droppedHeight > 0) {
+            if (QWidget *list = combo->view() ? combo->view()->window() : nullptr)
+                list->setFixedHeight(qMax(1, desc.droppedHeight - desc.rect.height()));
+        }
         widget = combo;
         break;
     }
@@ -220,6 +218,9 @@ void Window::build(const ControlDesc &desc)
         grid->setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
         grid->setShowGrid(true);
         grid->setGridStyle(Qt::SolidLine);
+        grid->setTabKeyNavigation(desc.keepsTab);
+        if (desc.keepsTab)
+            tabKeepers_.append(grid);
         widget = grid;
         break;
     }
@@ -261,8 +262,8 @@ void Window::ShowCentred()
     const QRect area = screen ? screen->geometry() : QRect(0, 0, 0, 0);
     // Integer division truncates toward zero, as the placement asks; on a
     // screen smaller than the window the place comes out negative.
-    const int left = (area.width() - description_.outerSize.width()) / 2;
-    const int top = (area.height() - description_.outerSize.height()) / 2;
+    const int left = (area.width() - outerSize_.width()) / 2;
+    const int top = (area.height() - outerSize_.height()) / 2;
     // move() places the frame's top-left corner, title bar included, once
     // the frame is known; keepOuterSize places it again should the frame
     // have come out elsewhere.
@@ -278,7 +279,7 @@ void Window::keepOuterSize()
     // The frame is what the window manager adds around the client area
     // (nothing without one); the client gets the rest of the outer size.
     const QSize frame = frameGeometry().size() - geometry().size();
-    const QSize client = description_.outerSize - frame;
+    const QSize client = outerSize_ - frame;
     if (client.isValid() && client != size())
         setFixedSize(client);
     if (placePending_ && !frame.isEmpty()) {
@@ -319,10 +320,10 @@ bool Window::event(QEvent *event)
     return handled;
 }
 
-QWidget *Window::gridOf(QWidget *widget) const
+QWidget *Window::tabKeeperOf(QWidget *widget) const
 {
     for (QWidget *w = widget; w && w != this; w = w->parentWidget()) {
-        if (qobject_cast<EGrid *>(w))
+        if (tabKeepers_.contains(w))
             return w;
     }
     return nullptr;
@@ -355,18 +356,18 @@ bool Window::eventFilter(QObject *watched, QEvent *event)
         break;
     case Qt::Key_Tab:
     case Qt::Key_Backtab:
-        // The table keeps only a plain Tab for itself: Shift+Tab leaves it
+        // A control that keeps a plain Tab for itself lets Shift+Tab leave it
         // for the control before it (an open cell editor keeps its text).
         if ((key->key() == Qt::Key_Backtab || (mods & Qt::ShiftModifier)) &&
             !(mods & (Qt::ControlModifier | Qt::AltModifier))) {
-            if (QWidget *grid = gridOf(target)) {
-                QWidget *before = grid->previousInFocusChain();
-                while (before && before != grid &&
+            if (QWidget *keeper = tabKeeperOf(target)) {
+                QWidget *before = keeper->previousInFocusChain();
+                while (before && before != keeper &&
                        (!(before->focusPolicy() & Qt::TabFocus) || !before->isVisible() ||
                         !before->isEnabled() || before->window() != this ||
-                        gridOf(before) == grid))
+                        tabKeeperOf(before) == keeper))
                     before = before->previousInFocusChain();
-                if (before && before != grid)
+                if (before && before != keeper)
                     before->setFocus(Qt::BacktabFocusReason);
                 return true;
             }
@@ -374,7 +375,7 @@ bool Window::eventFilter(QObject *watched, QEvent *event)
         break;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        // There is no default button, and Enter picks no item of the port
+        // There is no default button, and Enter picks no item of a drop-down
         // list: typing into its field never counts as a pick.
         if (qobject_cast<QComboBox *>(target) || qobject_cast<QComboBox *>(target->parentWidget()))
             return true;

@@ -1,9 +1,13 @@
 #pragma once
 // The main window, built from a window description: the window's own
 // settings and every control with its name, kind, parent, place, size, text
-// at load and focus flag. Controls are found by their names.
+// at load, focus flag and the few settings of its kind. The window applies
+// what the description says and knows nothing of what the controls are for.
+// Controls are found by their names.
 #include <QColor>
 #include <QFont>
+#include <QList>
+#include <QPointer>
 #include <QRect>
 #include <QSize>
 #include <QString>
@@ -48,8 +52,15 @@ struct ControlDesc {
     bool visible = true;
     FontDesc font;
     QStringList items;                  // ComboBox
+    // ComboBox: the field and its dropped-down list together are this high;
+    // 0 leaves the list as high as the toolkit makes it.
+    int droppedHeight = 0;
     int minimum = 0, maximum = 0, position = 0; // SuperBar
     int rows = 0, columns = 0;          // EGrid, title row and column counted
+    // EGrid: a plain Tab moves from cell to cell and stays in the table, and
+    // Shift+Tab leaves it for the control before it (an open cell editor
+    // keeps its text). Otherwise Tab and Shift+Tab both leave the table.
+    bool keepsTab = false;
     QString image; // PicBox: a file or resource path; SuperBar: its part images' prefix
 };
 
@@ -71,7 +82,6 @@ public:
     {
         return findChild<T *>(name);
     }
-    QObject *Component(const QString &name) const { return findChild<QObject *>(name); }
 
     // Binds an event of one of the window's controls to a handler of
     // `receiver`. The handler runs only while the control is shown in the
@@ -91,7 +101,6 @@ public:
     // Whether the control's events reach their handlers now.
     bool RaisesEvents(const QObject *control) const;
 
-    const WindowDesc &Description() const { return description_; }
     bool IsClosed() const { return closed_; }
     // Shows the window centred on the primary screen at its outer size.
     void ShowCentred();
@@ -105,10 +114,12 @@ private:
     void build(const ControlDesc &desc);
     void keepOuterSize();
     void dockStatusBar();
-    // The action table that holds `widget` (the table itself or its editor).
-    QWidget *gridOf(QWidget *widget) const;
+    // The control that keeps a plain Tab and holds `widget` (the control
+    // itself or a part of it, a table's cell editor), or nullptr.
+    QWidget *tabKeeperOf(QWidget *widget) const;
 
-    WindowDesc description_;
+    const QSize outerSize_;
+    QList<QPointer<QWidget>> tabKeepers_;
     StatusBar *statusBar_ = nullptr;
     QPoint placeFrameAt_;
     bool placePending_ = false;

@@ -271,7 +271,7 @@ void EditBoxTest::selectionIsHiddenWithoutFocus()
     QFETCH(Away, away);
     QFETCH(QString, writtenAway);
     QFETCH(bool, keptOnReturn);
-    platform::ApplyVisualStyle(3);
+    platform::ApplyVisualStyle();
     TwoBoxes t;
     QVERIFY(t.selectSome());
     QVERIFY(look(&t.box) != look(&t.twin)); // the selection shows while focused
@@ -340,7 +340,7 @@ void EditBoxTest::ownContextMenuActsOnTheSelection()
 {
     // The box's own menu takes no focus from it: the selection stays in
     // view, and the menu's Copy copies it.
-    platform::ApplyVisualStyle(3);
+    platform::ApplyVisualStyle();
     TwoBoxes t;
     QVERIFY(t.selectSome());
     QGuiApplication::clipboard()->setText(QStringLiteral("old"));
