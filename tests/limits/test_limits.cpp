@@ -3,25 +3,21 @@
 // limit that leaves no range, and a limit that moves the position sends that
 // servo's command from inside the change. The bytes are read on a
 // pseudo-terminal standing in for the arm.
-#include "panel/panel.h"
 #include "platform/editbox.h"
-#include "platform/serialport.h"
-#include "platform/statusbar.h"
 #include "platform/superbar.h"
-#include "platform/window.h"
 #include "support/modal.h"
-#include "support/open_panel.h"
 #include "support/pty_device.h"
+#include "support/rig.h"
 
 #include <QClipboard>
-#include <QLabel>
-#include <QPushButton>
 #include <QtTest>
 
-using panel::Edition;
-using panel::Panel;
 using platform::EditBox;
 using platform::SuperBar;
+using testing::Button;
+using testing::PanelRig;
+using Show = PanelRig::Show;
+using Port = PanelRig::Port;
 
 namespace {
 
@@ -40,50 +36,41 @@ Step backspace(int box, int times) { return {Step::Backspace, box, {}, times}; }
 Step paste(int box, const QString &text) { return {Step::Paste, box, text}; }
 Step sliderKey(int slider, Qt::Key key) { return {Step::SliderKey, slider, {}, int(key)}; }
 
-// The panel after start-up with its port open, and the operator's steps.
-struct ArmPanel : testing::OpenPanel {
-    explicit ArmPanel(bool english = false) : OpenPanel(english)
-    {
-        startStatus = w->Control<platform::StatusBar>(QStringLiteral("状态条1"))->PaneText(0);
+// The operator's step on the panel.
+void run(const PanelRig &rig, const Step &s)
+{
+    if (s.op == Step::SliderKey) {
+        rig.slider(s.target)->setFocus();
+        QTest::keyClick(rig.slider(s.target), Qt::Key(s.count));
+        return;
     }
-
-    void run(const Step &s)
-    {
-        if (s.op == Step::SliderKey) {
-            slider(s.target)->setFocus();
-            QTest::keyClick(slider(s.target), Qt::Key(s.count));
-            return;
-        }
-        EditBox *b = box(s.target);
-        b->setFocus();
-        switch (s.op) {
-        case Step::Clear:
-            QTest::keyClick(b, Qt::Key_A, Qt::ControlModifier);
-            QTest::keyClick(b, Qt::Key_Delete);
-            break;
-        case Step::SelectAll:
-            QTest::keyClick(b, Qt::Key_A, Qt::ControlModifier);
-            break;
-        case Step::Type:
-            QTest::keyClicks(b, s.text);
-            break;
-        case Step::Backspace:
-            QTest::keyClick(b, Qt::Key_End);
-            for (int i = 0; i < s.count; ++i)
-                QTest::keyClick(b, Qt::Key_Backspace);
-            break;
-        case Step::Paste:
-            QTest::keyClick(b, Qt::Key_A, Qt::ControlModifier);
-            QGuiApplication::clipboard()->setText(s.text);
-            QTest::keyClick(b, Qt::Key_V, Qt::ControlModifier);
-            break;
-        case Step::SliderKey:
-            break;
-        }
+    EditBox *b = rig.limitBox(s.target);
+    b->setFocus();
+    switch (s.op) {
+    case Step::Clear:
+        QTest::keyClick(b, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(b, Qt::Key_Delete);
+        break;
+    case Step::SelectAll:
+        QTest::keyClick(b, Qt::Key_A, Qt::ControlModifier);
+        break;
+    case Step::Type:
+        QTest::keyClicks(b, s.text);
+        break;
+    case Step::Backspace:
+        QTest::keyClick(b, Qt::Key_End);
+        for (int i = 0; i < s.count; ++i)
+            QTest::keyClick(b, Qt::Key_Backspace);
+        break;
+    case Step::Paste:
+        QTest::keyClick(b, Qt::Key_A, Qt::ControlModifier);
+        QGuiApplication::clipboard()->setText(s.text);
+        QTest::keyClick(b, Qt::Key_V, Qt::ControlModifier);
+        break;
+    case Step::SliderKey:
+        break;
     }
-
-    QString startStatus;
-};
+}
 
 QString range(const SuperBar *s) { return QStringLiteral("%1..%2").arg(s->Minimum()).arg(s->Maximum()); }
 
@@ -191,30 +178,31 @@ void LimitsTest::gripperLimitSequences()
     QFETCH(QString, minText);
     QFETCH(QString, maxText);
 
-    ArmPanel p;
-    QVERIFY(p.portOpen());
+    PanelRig rig(false, Show::Shown, Port::Opened);
+    QVERIFY(rig.serialPortIsOpen());
+    const QString startStatus = rig.statusText();
     testing::ModalCloser closer;
-    SuperBar *gripper = p.slider(1);
+    SuperBar *gripper = rig.slider(1);
     QStringList ranges;
     connect(gripper, &QAbstractSlider::rangeChanged, this,
             [&](int mn, int mx) { ranges.append(QStringLiteral("%1..%2").arg(mn).arg(mx)); });
 
     for (const Step &s : steps)
-        p.run(s);
+        run(rig, s);
 
     QCOMPARE(ranges, accepted);
     QCOMPARE(range(gripper), finalRange);
     QCOMPARE(gripper->Position(), position);
-    QCOMPARE(p.label(1)->text(), QString::number(position));
-    QCOMPARE(p.arm.takeSent(), sent);
-    QCOMPARE(p.box(1)->Content(), minText); // never written back
-    QCOMPARE(p.box(2)->Content(), maxText);
+    QCOMPARE(rig.positionText(1), QString::number(position));
+    QCOMPARE(rig.arm().takeSent(), sent);
+    QCOMPARE(rig.limitBox(1)->Content(), minText); // never written back
+    QCOMPARE(rig.limitBox(2)->Content(), maxText);
     // Nothing else: no message, no status text, the other servos untouched.
     QVERIFY(closer.seen().isEmpty());
-    QCOMPARE(p.w->Control<platform::StatusBar>(QStringLiteral("状态条1"))->PaneText(0), p.startStatus);
-    QCOMPARE(range(p.slider(2)), QStringLiteral("40..170"));
-    QCOMPARE(range(p.slider(3)), QStringLiteral("40..150"));
-    QCOMPARE(range(p.slider(4)), QStringLiteral("120..170"));
+    QCOMPARE(rig.statusText(), startStatus);
+    QCOMPARE(range(rig.slider(2)), QStringLiteral("40..170"));
+    QCOMPARE(range(rig.slider(3)), QStringLiteral("40..150"));
+    QCOMPARE(range(rig.slider(4)), QStringLiteral("120..170"));
 }
 
 void LimitsTest::eachBoxBoundsItsOwnSlider_data()
@@ -253,14 +241,14 @@ void LimitsTest::eachBoxBoundsItsOwnSlider()
     QFETCH(int, slider);
     QFETCH(QString, finalRange);
     QFETCH(QByteArray, sent);
-    ArmPanel p(english);
+    PanelRig rig(english, Show::Shown, Port::Opened);
     const QStringList start = {"40..120", "40..170", "40..150", "120..170"};
     for (const Step &s : steps)
-        p.run(s);
-    QCOMPARE(p.arm.takeSent(), sent);
+        run(rig, s);
+    QCOMPARE(rig.arm().takeSent(), sent);
     for (int k = 1; k <= 4; ++k) {
-        QCOMPARE(range(p.slider(k)), k == slider ? finalRange : start.at(k - 1));
-        QCOMPARE(p.label(k)->text(), QString::number(p.slider(k)->Position()));
+        QCOMPARE(range(rig.slider(k)), k == slider ? finalRange : start.at(k - 1));
+        QCOMPARE(rig.positionText(k), QString::number(rig.slider(k)->Position()));
     }
 }
 
@@ -269,20 +257,20 @@ void LimitsTest::movedPositionIsSentBeforeTheHandlerReturns()
     // Checks made from handlers connected after the panel's own, so they run
     // once the panel's handler has returned but while the change is still
     // being delivered: the command must already be on the line by then.
-    ArmPanel p;
+    PanelRig rig(false, Show::Shown, Port::Opened);
     QByteArray onLineInsideSlider, onLineAfterLimitHandler;
     QString labelInsideSlider, labelAfterLimitHandler;
     int positionAfterLimitHandler = 0;
-    const auto a = connect(p.slider(1), &SuperBar::positionChanged, this, [&] {
-        onLineInsideSlider = p.arm.takeAtLeast(3);
-        labelInsideSlider = p.label(1)->text();
+    const auto a = connect(rig.slider(1), &SuperBar::positionChanged, this, [&] {
+        onLineInsideSlider = rig.arm().takeSent();
+        labelInsideSlider = rig.positionText(1);
     });
-    const auto b = connect(p.box(2), &EditBox::contentChanged, this, [&] {
-        onLineAfterLimitHandler = onLineInsideSlider + p.arm.take();
-        labelAfterLimitHandler = p.label(1)->text();
-        positionAfterLimitHandler = p.slider(1)->Position();
+    const auto b = connect(rig.limitBox(2), &EditBox::contentChanged, this, [&] {
+        onLineAfterLimitHandler = onLineInsideSlider + rig.arm().takeSent();
+        labelAfterLimitHandler = rig.positionText(1);
+        positionAfterLimitHandler = rig.slider(1)->Position();
     });
-    p.run(paste(2, "60"));
+    run(rig, paste(2, "60"));
     disconnect(a);
     disconnect(b);
     QCOMPARE(onLineInsideSlider, QByteArray("60a"));
@@ -290,35 +278,35 @@ void LimitsTest::movedPositionIsSentBeforeTheHandlerReturns()
     QCOMPARE(onLineAfterLimitHandler, QByteArray("60a"));
     QCOMPARE(labelAfterLimitHandler, QStringLiteral("60"));
     QCOMPARE(positionAfterLimitHandler, 60);
-    QCOMPARE(p.arm.takeSent(), QByteArray()); // and only once
+    QCOMPARE(rig.arm().takeSent(), QByteArray()); // and only once
 }
 
 void LimitsTest::writingTheCurrentLimitAgainSendsNothing()
 {
-    ArmPanel p;
+    PanelRig rig(false, Show::Shown, Port::Opened);
     QStringList ranges;
     for (int k = 1; k <= 4; ++k)
-        connect(p.slider(k), &QAbstractSlider::rangeChanged, this,
+        connect(rig.slider(k), &QAbstractSlider::rangeChanged, this,
                 [&, k] { ranges.append(QString::number(k)); });
     const QStringList texts = {"40", "120", "40", "170", "40", "150", "120", "170"};
     for (int b = 1; b <= 8; ++b) {
-        p.box(b)->SetContent(texts.at(b - 1)); // from code, same text
-        p.run(paste(b, texts.at(b - 1)));      // and by the operator
+        rig.limitBox(b)->SetContent(texts.at(b - 1)); // from code, same text
+        run(rig, paste(b, texts.at(b - 1)));          // and by the operator
     }
     QVERIFY(ranges.isEmpty());
-    QCOMPARE(p.arm.takeSent(), QByteArray());
+    QCOMPARE(rig.arm().takeSent(), QByteArray());
 }
 
 void LimitsTest::closedPortStillMovesSliderAndLabel()
 {
-    ArmPanel p;
-    QTest::mouseClick(p.w->Control<QPushButton>(QStringLiteral("按钮11")), Qt::LeftButton);
-    QVERIFY(!p.portOpen());
+    PanelRig rig(false, Show::Shown, Port::Opened);
+    rig.click(Button::ClosePort);
+    QVERIFY(!rig.serialPortIsOpen());
     testing::ModalCloser closer;
-    p.run(paste(2, "60"));
-    QCOMPARE(p.slider(1)->Position(), 60);
-    QCOMPARE(p.label(1)->text(), QStringLiteral("60"));
-    QCOMPARE(p.arm.takeSent(), QByteArray());
+    run(rig, paste(2, "60"));
+    QCOMPARE(rig.slider(1)->Position(), 60);
+    QCOMPARE(rig.positionText(1), QStringLiteral("60"));
+    QCOMPARE(rig.arm().takeSent(), QByteArray());
     QVERIFY(closer.seen().isEmpty());
 }
 

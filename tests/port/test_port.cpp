@@ -1,10 +1,11 @@
 // The serial link as the operator drives it: which COM port is used, opening
 // and closing it, the two mode commands and what the status bar says; and the
-// port component's own promises (line settings, exclusive open, sends, input
-// read and dropped). Every device is a real pseudo-terminal reached through
-// the program's own COM-number resolver.
+// port component's own promises (line settings, exclusive open, sends that
+// keep what has gone out and take back what could not). Every device is a
+// real pseudo-terminal reached through the program's own COM-number
+// resolver. What a misbehaving controller does to the link (vanishing,
+// flooding it with input) is tested with the other device faults.
 #include "core/commands.h"
-#include "panel/panel.h"
 #include "platform/combobox.h"
 #include "platform/serialport.h"
 #include "platform/statusbar.h"
@@ -12,9 +13,9 @@
 #include "platform/window.h"
 #include "support/modal.h"
 #include "support/pty_device.h"
+#include "support/rig.h"
 
 #include <QAbstractItemView>
-#include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -25,17 +26,15 @@
 #include <QtTest>
 
 #include <climits>
-#include <memory>
 
 #include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
-#include <sys/resource.h>
 #include <termios.h>
 #include <unistd.h>
 
-using panel::Edition;
-using panel::Panel;
+using testing::Button;
+using testing::PanelRig;
+using Show = PanelRig::Show;
+using Port = PanelRig::Port;
 
 namespace {
 
@@ -44,47 +43,23 @@ const QString kClosedZh = QStringLiteral("端口状态：端口关闭");
 const QString kOpenedEn = QStringLiteral("Port：Open");
 const QString kClosedEn = QStringLiteral("Port：Close");
 
-// One running program, shown, and the controls these tests drive.
-class Program {
-public:
-    explicit Program(bool english) : panel(english ? Edition::English() : Edition::Chinese())
-    {
-        panel.LoadStartWindow(true);
-    }
-    platform::Window *window() const { return panel.window(); }
-    QPushButton *button(const char *name) const
-    {
-        return window()->Control<QPushButton>(QString::fromUtf8(name));
-    }
-    void click(const char *name) { QTest::mouseClick(button(name), Qt::LeftButton); }
-    // Open Port in armpanel, the port button in armpanel_en.
-    void clickPort() { click("按钮1"); }
-    QString status() const
-    {
-        return window()->Control<platform::StatusBar>(QStringLiteral("状态条1"))->PaneText(0);
-    }
-    QString caption() const { return button("按钮1")->text(); }
-    platform::ComboBox *list() const
-    {
-        return window()->Control<platform::ComboBox>(QStringLiteral("组合框1"));
-    }
-    platform::SerialPort *port() const
-    {
-        return window()->Control<platform::SerialPort>(QStringLiteral("端口1"));
-    }
-    // Moves the elbow slider one step by key, as the operator would, and
-    // gives the command that move sends.
-    QByteArray nudge()
-    {
-        auto *elbow = window()->Control<platform::SuperBar>(QStringLiteral("多功能条3"));
-        QTest::keyClick(elbow, elbow->Position() < elbow->Maximum() ? Qt::Key_Right : Qt::Key_Left);
-        return QByteArray::number(elbow->Position()) + 'c';
-    }
+// Moves the elbow slider one step by key, as the operator would, and gives
+// the command that move sends.
+QByteArray nudge(const PanelRig &rig)
+{
+    platform::SuperBar *elbow = rig.elbowSlider();
+    QTest::keyClick(elbow, elbow->Position() < elbow->Maximum() ? Qt::Key_Right : Qt::Key_Left);
+    return QByteArray::number(elbow->Position()) + 'c';
+}
 
-    Panel panel;
-};
+// The port button's caption (armpanel_en changes it with the port's state).
+QString caption(const PanelRig &rig) { return rig.button(Button::Port)->text(); }
 
 enum class Pick { Mouse, Keyboard };
+
+// A desktop gives the window its activation back once the drop-down list has
+// closed; the offscreen platform leaves it with the hidden list.
+void giveActivationBack(platform::ComboBox *list) { QApplication::setActiveWindow(list->window()); }
 
 // A pick from the drop-down list, the way an operator makes it. Returns as
 // soon as the gesture that completes the pick has been handled.
@@ -100,8 +75,9 @@ void pickFromList(platform::ComboBox *list, int index, Pick how)
                                                           QStyle::SC_ComboBoxArrow, list);
         QTest::mouseClick(list, Qt::LeftButton, {}, arrow.center());
         QTRY_VERIFY(view->isVisible());
-        // The list ignores a release that follows the opening click sooner
-        // than a double click would.
+        // The toolkit's list ignores a release that follows the opening click
+        // sooner than a double click would: the operator's second click comes
+        // later than that, and so must this one.
         QTest::qWait(QApplication::doubleClickInterval() + 50);
         const QModelIndex item = list->model()->index(index, 0);
         view->scrollTo(item);
@@ -115,9 +91,7 @@ void pickFromList(platform::ComboBox *list, int index, Pick how)
         QTest::keyClick(view, Qt::Key_Return);
     }
     QVERIFY(!view->isVisible());
-    // A desktop gives the window its activation back once the list has
-    // closed; the offscreen platform leaves it with the hidden list.
-    QApplication::setActiveWindow(list->window());
+    giveActivationBack(list);
 }
 
 // Makes a pick and waits until the program has taken it.
@@ -127,43 +101,10 @@ void pickAndSettle(platform::ComboBox *list, int index)
     pickFromList(list, index, Pick::Keyboard);
     QTRY_COMPARE(picked.count(), 1);
     QCoreApplication::processEvents();
+    // The list's own activation may have come in with the events just
+    // handled, after the pick had given the activation back.
+    giveActivationBack(list);
 }
-
-// A pseudo-terminal whose other end reads nothing until told to: bytes the
-// program sends stay queued on the device.
-struct UnreadPty {
-    UnreadPty()
-    {
-        char name[256] = {};
-        struct termios raw;
-        cfmakeraw(&raw);
-        int slave = -1;
-        if (openpty(&master, &slave, name, &raw, nullptr) != 0)
-            return;
-        ::close(slave); // a slave held here would keep the program out
-        path = QString::fromLocal8Bit(name);
-        fcntl(master, F_SETFD, FD_CLOEXEC);
-        fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
-    }
-    ~UnreadPty() { ::close(master); }
-    QByteArray readAll()
-    {
-        QByteArray out;
-        char buffer[4096];
-        for (;;) {
-            const ssize_t n = ::read(master, buffer, sizeof buffer);
-            if (n > 0) {
-                out.append(buffer, int(n));
-                continue;
-            }
-            struct pollfd watch = {master, POLLIN, 0};
-            if (poll(&watch, 1, 100) <= 0)
-                return out;
-        }
-    }
-    int master = -1;
-    QString path;
-};
 
 // Another program on the same machine holding (or trying to take) a port, in
 // one of the ways port_holder knows: "qt", "panel", "plain", "flock" or
@@ -201,25 +142,6 @@ void addEditionRows()
     QTest::addColumn<bool>("english");
     QTest::newRow("armpanel") << false;
     QTest::newRow("armpanel_en") << true;
-}
-
-double cpuSeconds()
-{
-    struct rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-qint64 residentKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    return -1;
 }
 
 } // namespace
@@ -261,8 +183,6 @@ private Q_SLOTS:
     void sendsKeepWhatTheDeviceHasNotReadYet();
     void timedOutSendNeverReachesTheLineLater_data();
     void timedOutSendNeverReachesTheLineLater();
-    void inputIsReadAndDropped();
-    void deviceVanishingWhileOpen();
     void portOrdering_data();
     void portOrdering();
     void portNumberBelowOneIsStoredAsOne_data();
@@ -276,18 +196,19 @@ void PortTest::openBeforeAnyPickUsesCom1_data() { addEditionRows(); }
 void PortTest::openBeforeAnyPickUsesCom1()
 {
     QFETCH(bool, english);
-    testing::PtyDevice com1, com2;
-    testing::ScopedResolver resolver({{1, com1.path()}, {2, com2.path()}});
-    Program program(english);
-    QCOMPARE(program.list()->CurrentSelection(), -1);
-    QCOMPARE(program.list()->currentText(), QString());
+    testing::PtyDevice com2;
+    PanelRig rig(english, Show::Shown);
+    testing::PtyDevice &com1 = rig.arm();
+    rig.resolver().set(2, com2.path());
+    QCOMPARE(rig.portList()->CurrentSelection(), -1);
+    QCOMPARE(rig.portList()->currentText(), QString());
 
-    program.clickPort();
-    QVERIFY(program.port()->IsOpen());
-    QCOMPARE(program.port()->DeviceName(), com1.path());
-    QCOMPARE(program.status(), english ? kOpenedEn : kOpenedZh);
-    const QByteArray command = program.nudge();
-    QCOMPARE(com1.takeAtLeast(command.size()), command);
+    rig.click(Button::Port);
+    QVERIFY(rig.serialPortIsOpen());
+    QCOMPARE(rig.serialPort()->DeviceName(), com1.path());
+    QCOMPARE(rig.statusText(), english ? kOpenedEn : kOpenedZh);
+    const QByteArray command = nudge(rig);
+    QCOMPARE(com1.takeSent(), command);
     QCOMPARE(com2.takeSent(), QByteArray());
 }
 
@@ -305,59 +226,62 @@ void PortTest::pickArrivesPostedAndServesTheNextOpen()
 {
     QFETCH(int, how);
     QFETCH(int, index);
-    testing::PtyDevice com1, picked;
-    testing::ScopedResolver resolver({{1, com1.path()}});
+    testing::PtyDevice picked;
+    PanelRig rig(false, Show::Shown);
+    testing::PtyDevice &com1 = rig.arm();
     if (index > 0)
-        resolver.set(index + 1, picked.path());
+        rig.resolver().set(index + 1, picked.path());
     testing::PtyDevice &expected = index > 0 ? picked : com1;
+    platform::ComboBox *list = rig.portList();
+    platform::SerialPort *port = rig.serialPort();
 
-    Program program(false);
-    const QString startText = program.status();
-    QSignalSpy selected(program.list(), &platform::ComboBox::itemSelected);
-    program.port()->SetPortNumber(5); // stands for an earlier pick
+    const QString startText = rig.statusText();
+    QSignalSpy selected(list, &platform::ComboBox::itemSelected);
+    port->SetPortNumber(5); // stands for an earlier pick
 
-    pickFromList(program.list(), index, Pick(how));
+    pickFromList(list, index, Pick(how));
     if (QTest::currentTestFailed())
         return;
     // The gesture has been handled; the pick itself is still on its way.
     QCOMPARE(selected.count(), 0);
-    QCOMPARE(program.port()->PortNumber(), 5);
+    QCOMPARE(port->PortNumber(), 5);
     QTRY_COMPARE(selected.count(), 1);
-    QCOMPARE(program.port()->PortNumber(), index + 1);
+    QCOMPARE(port->PortNumber(), index + 1);
     // A pick opens nothing and writes no status.
-    QVERIFY(!program.port()->IsOpen());
-    QCOMPARE(program.status(), startText);
+    QVERIFY(!rig.serialPortIsOpen());
+    QCOMPARE(rig.statusText(), startText);
 
-    program.clickPort();
-    QCOMPARE(program.port()->DeviceName(), expected.path());
-    const QByteArray command = program.nudge();
-    QCOMPARE(expected.takeAtLeast(command.size()), command);
+    rig.click(Button::Port);
+    QCOMPARE(port->DeviceName(), expected.path());
+    const QByteArray command = nudge(rig);
+    QCOMPARE(expected.takeSent(), command);
     if (index > 0)
         QCOMPARE(com1.takeSent(), QByteArray());
 }
 
 void PortTest::repickOfTheSelectedItemWritesTheNumberAgain()
 {
-    Program program(false);
-    QSignalSpy selected(program.list(), &platform::ComboBox::itemSelected);
-    pickFromList(program.list(), 2, Pick::Keyboard);
+    PanelRig rig(false, Show::Shown);
+    platform::SerialPort *port = rig.serialPort();
+    QSignalSpy selected(rig.portList(), &platform::ComboBox::itemSelected);
+    pickFromList(rig.portList(), 2, Pick::Keyboard);
     QTRY_COMPARE(selected.count(), 1);
-    QCOMPARE(program.port()->PortNumber(), 3);
+    QCOMPARE(port->PortNumber(), 3);
 
-    program.port()->SetPortNumber(7); // so that writing 3 again shows
-    pickFromList(program.list(), 2, Pick::Mouse);
+    port->SetPortNumber(7); // so that writing 3 again shows
+    pickFromList(rig.portList(), 2, Pick::Mouse);
     QTRY_COMPARE(selected.count(), 2);
-    QCOMPARE(program.port()->PortNumber(), 3);
-    QVERIFY(!program.port()->IsOpen());
+    QCOMPARE(port->PortNumber(), 3);
+    QVERIFY(!rig.serialPortIsOpen());
 }
 
 void PortTest::pickWithNothingSelectedMeansCom1()
 {
-    Program program(false);
-    program.port()->SetPortNumber(4);
-    QCOMPARE(program.list()->CurrentSelection(), -1);
-    Q_EMIT program.list()->itemSelected();
-    QCOMPARE(program.port()->PortNumber(), 1);
+    PanelRig rig(false, Show::Shown);
+    rig.serialPort()->SetPortNumber(4);
+    QCOMPARE(rig.portList()->CurrentSelection(), -1);
+    Q_EMIT rig.portList()->itemSelected();
+    QCOMPARE(rig.serialPort()->PortNumber(), 1);
 }
 
 void PortTest::typedPortNameIsNotAPick_data()
@@ -374,19 +298,20 @@ void PortTest::typedPortNameIsNotAPick()
 {
     QFETCH(int, pickedBefore);
     QFETCH(bool, enter);
-    testing::PtyDevice com1, com2, com5;
-    testing::ScopedResolver resolver({{1, com1.path()}, {2, com2.path()}, {5, com5.path()}});
-    testing::PtyDevice &expected = pickedBefore == 1 ? com2 : com1;
+    testing::PtyDevice com2, com5;
+    PanelRig rig(false, Show::Shown);
+    rig.resolver().set(2, com2.path());
+    rig.resolver().set(5, com5.path());
+    testing::PtyDevice &expected = pickedBefore == 1 ? com2 : rig.arm();
 
-    Program program(false);
-    platform::ComboBox *list = program.list();
+    platform::ComboBox *list = rig.portList();
     if (pickedBefore >= 0)
         pickAndSettle(list, pickedBefore);
     QSignalSpy selected(list, &platform::ComboBox::itemSelected);
-    const int numberBefore = program.port()->PortNumber();
+    const int numberBefore = rig.serialPort()->PortNumber();
 
-    program.window()->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(program.window()));
+    rig.window()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(rig.window()));
     QTest::mouseClick(list->lineEdit(), Qt::LeftButton);
     QVERIFY(list->lineEdit()->hasFocus());
     list->lineEdit()->selectAll();
@@ -394,16 +319,18 @@ void PortTest::typedPortNameIsNotAPick()
     if (enter)
         QTest::keyClick(list->lineEdit(), Qt::Key_Return);
     else
-        QTest::mouseClick(program.button("按钮2"), Qt::LeftButton); // focus moves to Record
-    QTest::qWait(50);
+        rig.click(Button::Record); // the focus moves to Record
+    // A pick would come through a posted event: deliver whatever is posted.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
 
     QCOMPARE(selected.count(), 0);
-    QCOMPARE(program.port()->PortNumber(), numberBefore);
+    QCOMPARE(rig.serialPort()->PortNumber(), numberBefore);
     QCOMPARE(list->currentText(), QStringLiteral("COM5"));
 
-    program.clickPort();
-    const QByteArray command = program.nudge();
-    QCOMPARE(expected.takeAtLeast(command.size()), command);
+    rig.click(Button::Port);
+    const QByteArray command = nudge(rig);
+    QCOMPARE(expected.takeSent(), command);
     QCOMPARE(com5.takeSent(), QByteArray());
 }
 
@@ -414,25 +341,25 @@ void PortTest::pickWhileOpenWaitsForTheNextOpen_data() { addEditionRows(); }
 void PortTest::pickWhileOpenWaitsForTheNextOpen()
 {
     QFETCH(bool, english);
-    testing::PtyDevice com1, com2;
-    testing::ScopedResolver resolver({{1, com1.path()}, {2, com2.path()}});
-    Program program(english);
-    program.clickPort();
-    pickAndSettle(program.list(), 1);
+    testing::PtyDevice com2;
+    PanelRig rig(english, Show::Shown, Port::Opened);
+    testing::PtyDevice &com1 = rig.arm();
+    rig.resolver().set(2, com2.path());
+    pickAndSettle(rig.portList(), 1);
 
-    QByteArray command = program.nudge();
-    QCOMPARE(com1.takeAtLeast(command.size()), command);
+    QByteArray command = nudge(rig);
+    QCOMPARE(com1.takeSent(), command);
     QCOMPARE(com2.takeSent(), QByteArray());
 
     if (english) {
-        program.clickPort(); // closes
-        program.nudge();
+        rig.click(Button::Port); // closes
+        nudge(rig);
         QCOMPARE(com1.takeSent(), QByteArray());
     }
-    program.clickPort(); // opens COM2
-    QCOMPARE(program.status(), english ? kOpenedEn : kOpenedZh);
-    command = program.nudge();
-    QCOMPARE(com2.takeAtLeast(command.size()), command);
+    rig.click(Button::Port); // opens COM2
+    QCOMPARE(rig.statusText(), english ? kOpenedEn : kOpenedZh);
+    command = nudge(rig);
+    QCOMPARE(com2.takeSent(), command);
     QCOMPARE(com1.takeSent(), QByteArray());
 }
 
@@ -440,11 +367,9 @@ void PortTest::pickWhileOpenWaitsForTheNextOpen()
 
 void PortTest::twoOpensCloseAndReopen()
 {
-    testing::PtyDevice arm;
-    testing::ScopedResolver resolver({{1, arm.path()}});
-    Program program(false);
-    program.clickPort();
-    QVERIFY(program.port()->IsOpen());
+    PanelRig rig(false, Show::Shown, Port::Opened);
+    testing::PtyDevice &arm = rig.arm();
+    QVERIFY(rig.serialPortIsOpen());
 
     // Someone changes the line under the open port; only a fresh open puts
     // the panel's settings back.
@@ -453,49 +378,45 @@ void PortTest::twoOpensCloseAndReopen()
     cfsetspeed(&t, B300);
     t.c_iflag |= IXON;
     QCOMPARE(tcsetattr(arm.masterFd(), TCSANOW, &t), 0);
-    program.window()->Control<platform::StatusBar>(QStringLiteral("状态条1"))->SetPaneText(0, "-");
+    rig.statusBar()->SetPaneText(0, "-");
 
-    program.clickPort();
-    QVERIFY(program.port()->IsOpen());
-    QCOMPARE(program.status(), kOpenedZh);
+    rig.click(Button::Port);
+    QVERIFY(rig.serialPortIsOpen());
+    QCOMPARE(rig.statusText(), kOpenedZh);
     QCOMPARE(tcgetattr(arm.masterFd(), &t), 0);
     QCOMPARE(cfgetospeed(&t), speed_t(B9600));
     QVERIFY(!(t.c_iflag & IXON));
-    const QByteArray command = program.nudge();
-    QCOMPARE(arm.takeAtLeast(command.size()), command);
+    const QByteArray command = nudge(rig);
+    QCOMPARE(arm.takeSent(), command);
 }
 
 void PortTest::closeShowsClosedTextAndStopsSends()
 {
-    testing::PtyDevice arm;
-    testing::ScopedResolver resolver({{1, arm.path()}});
+    PanelRig rig(false, Show::Shown);
     testing::ModalCloser closer;
-    Program program(false);
 
-    program.click("按钮11"); // Close before any Open
-    QCOMPARE(program.status(), kClosedZh);
-    QVERIFY(!program.port()->IsOpen());
+    rig.click(Button::ClosePort); // Close before any Open
+    QCOMPARE(rig.statusText(), kClosedZh);
+    QVERIFY(!rig.serialPortIsOpen());
 
-    program.clickPort();
-    program.click("按钮11");
-    QCOMPARE(program.status(), kClosedZh);
-    QVERIFY(!program.port()->IsOpen());
-    program.nudge();
-    program.click("按钮10");
-    program.click("按钮9");
-    program.click("按钮11"); // again, on a closed port
-    QCOMPARE(program.status(), kClosedZh);
-    QCOMPARE(arm.takeSent(), QByteArray());
+    rig.click(Button::Port);
+    rig.click(Button::ClosePort);
+    QCOMPARE(rig.statusText(), kClosedZh);
+    QVERIFY(!rig.serialPortIsOpen());
+    nudge(rig);
+    rig.click(Button::PotentiometerMode);
+    rig.click(Button::HostMode);
+    rig.click(Button::ClosePort); // again, on a closed port
+    QCOMPARE(rig.statusText(), kClosedZh);
+    QCOMPARE(rig.arm().takeSent(), QByteArray());
     QVERIFY(closer.seen().isEmpty());
 }
 
 void PortTest::englishPortButtonAlternates()
 {
-    testing::PtyDevice arm;
-    testing::ScopedResolver resolver({{1, arm.path()}});
-    Program program(true);
-    QCOMPARE(program.caption(), QStringLiteral("Open"));
-    QCOMPARE(program.panel.portOpen, 0);
+    PanelRig rig(true, Show::Shown);
+    QCOMPARE(caption(rig), QStringLiteral("Open"));
+    QCOMPARE(rig.portButtonFlag(), 0);
 
     struct Step {
         QString status;
@@ -509,16 +430,13 @@ void PortTest::englishPortButtonAlternates()
         {kClosedEn, QStringLiteral("Close"), 0},
     };
     for (const Step &step : steps) {
-        program.clickPort();
-        QCOMPARE(program.status(), step.status);
-        QCOMPARE(program.caption(), step.caption);
-        QCOMPARE(program.panel.portOpen, step.flag);
-        QCOMPARE(program.port()->IsOpen(), step.flag == 1);
-        const QByteArray command = program.nudge();
-        if (step.flag == 1)
-            QCOMPARE(arm.takeAtLeast(command.size()), command);
-        else
-            QCOMPARE(arm.takeSent(), QByteArray());
+        rig.click(Button::Port);
+        QCOMPARE(rig.statusText(), step.status);
+        QCOMPARE(caption(rig), step.caption);
+        QCOMPARE(rig.portButtonFlag(), step.flag);
+        QCOMPARE(rig.serialPortIsOpen(), step.flag == 1);
+        const QByteArray command = nudge(rig);
+        QCOMPARE(rig.arm().takeSent(), step.flag == 1 ? command : QByteArray());
     }
 }
 
@@ -574,8 +492,7 @@ void PortTest::failedOpenIsSilentAndLeavesThePortClosed()
     QFETCH(bool, english);
     QFETCH(int, failure);
     QFETCH(bool, wasOpen);
-    testing::PtyDevice com1, com2;
-    testing::ScopedResolver resolver({{1, com1.path()}});
+    testing::PtyDevice com2;
     QTemporaryDir dir;
     QFile plainFile(dir.filePath(QStringLiteral("ttyUSB0")));
     QVERIFY(plainFile.open(QIODevice::WriteOnly));
@@ -587,6 +504,10 @@ void PortTest::failedOpenIsSilentAndLeavesThePortClosed()
         if (ownDescriptor >= 0)
             ::close(ownDescriptor);
     });
+    // The panel has started, its port closed, before COM2 is taken.
+    PanelRig rig(english, Show::Shown);
+    testing::PtyDevice &com1 = rig.arm();
+    testing::ScopedResolver &resolver = rig.resolver();
     auto heldBy = [&](const QString &how) {
         resolver.set(2, com2.path());
         return otherProgram.start(com2.path(), true, how);
@@ -628,25 +549,22 @@ void PortTest::failedOpenIsSilentAndLeavesThePortClosed()
         break;
     }
 
-    Program program(english);
-    if (wasOpen) {
-        program.clickPort();
-        QVERIFY(program.port()->IsOpen());
-    }
-    pickAndSettle(program.list(), 1);
+    if (wasOpen)
+        QVERIFY(rig.openPort());
+    pickAndSettle(rig.portList(), 1);
     testing::ModalCloser closer;
 
-    program.clickPort();
-    QVERIFY(!program.port()->IsOpen());
-    QCOMPARE(program.status(), english ? kClosedEn : kClosedZh);
+    rig.click(Button::Port);
+    QVERIFY(!rig.serialPortIsOpen());
+    QCOMPARE(rig.statusText(), english ? kClosedEn : kClosedZh);
     if (english) {
-        QCOMPARE(program.caption(), QStringLiteral("Close"));
-        QCOMPARE(program.panel.portOpen, 0);
+        QCOMPARE(caption(rig), QStringLiteral("Close"));
+        QCOMPARE(rig.portButtonFlag(), 0);
     }
-    program.nudge();
+    nudge(rig);
     if (!english) {
-        program.click("按钮10");
-        program.click("按钮9");
+        rig.click(Button::PotentiometerMode);
+        rig.click(Button::HostMode);
     }
     QVERIFY(closer.seen().isEmpty());
     QCOMPARE(com1.takeSent(), QByteArray());
@@ -661,15 +579,15 @@ void PortTest::failedOpenIsSilentAndLeavesThePortClosed()
         ::close(ownDescriptor);
     ownDescriptor = -1;
     resolver.set(2, com2.path());
-    program.clickPort();
-    QVERIFY(program.port()->IsOpen());
-    QCOMPARE(program.status(), english ? kOpenedEn : kOpenedZh);
+    rig.click(Button::Port);
+    QVERIFY(rig.serialPortIsOpen());
+    QCOMPARE(rig.statusText(), english ? kOpenedEn : kOpenedZh);
     if (english) {
-        QCOMPARE(program.caption(), QStringLiteral("Open"));
-        QCOMPARE(program.panel.portOpen, 1);
+        QCOMPARE(caption(rig), QStringLiteral("Open"));
+        QCOMPARE(rig.portButtonFlag(), 1);
     }
-    const QByteArray command = program.nudge();
-    QCOMPARE(com2.takeAtLeast(command.size()), command);
+    const QByteArray command = nudge(rig);
+    QCOMPARE(com2.takeSent(), command);
     QVERIFY(closer.seen().isEmpty());
 }
 
@@ -686,128 +604,129 @@ void PortTest::openPortIsNotSharedWithOthers_data()
 void PortTest::openPortIsNotSharedWithOthers()
 {
     QFETCH(QString, how);
-    testing::PtyDevice arm;
-    testing::ScopedResolver resolver({{1, arm.path()}});
-    Program program(false);
-    program.clickPort();
-    QVERIFY(program.port()->IsOpen());
+    PanelRig rig(false, Show::Shown, Port::Opened);
+    const QString device = rig.arm().path();
+    QVERIFY(rig.serialPortIsOpen());
 
     OtherProgram other;
-    QVERIFY2(!other.start(arm.path(), false, how), geteuid() == 0 ? "as root" : "as a user");
-    platform::SerialPort second;
+    QVERIFY2(!other.start(device, false, how), geteuid() == 0 ? "as root" : "as a user");
+    platform::SerialPort second; // COM1 as well, in this program
     QVERIFY(!second.Start());
 
-    program.click("按钮11");
+    rig.click(Button::ClosePort);
     OtherProgram later;
-    QVERIFY(later.start(arm.path(), false, how));
+    QVERIFY(later.start(device, false, how));
 }
 
 void PortTest::closingTheWindowReleasesThePort()
 {
-    testing::PtyDevice arm;
-    testing::ScopedResolver resolver({{1, arm.path()}});
-    Program program(false);
-    program.clickPort();
-    QVERIFY(program.port()->IsOpen());
+    PanelRig rig(false, Show::Shown, Port::Opened);
+    QVERIFY(rig.serialPortIsOpen());
 
-    program.window()->close();
-    QVERIFY(!program.port()->IsOpen());
+    rig.window()->close();
+    QVERIFY(!rig.serialPortIsOpen());
     OtherProgram other;
-    QVERIFY(other.start(arm.path(), false));
+    QVERIFY(other.start(rig.arm().path(), false));
 }
 
 void PortTest::closeKeepsWhatHasBeenSent()
 {
-    testing::PtyDevice arm;
-    testing::ScopedResolver resolver({{1, arm.path()}});
-    Program program(false);
-    program.clickPort();
+    PanelRig rig(false, Show::Shown, Port::Opened);
+    testing::PtyDevice &arm = rig.arm();
 
     // The controller has not read the commands yet when the port closes.
     arm.stall();
-    program.click("按钮10");
-    const QByteArray sent = 'm' + program.nudge();
-    program.click("按钮11");
-    QVERIFY(!program.port()->IsOpen());
+    rig.click(Button::PotentiometerMode);
+    const QByteArray sent = 'm' + nudge(rig);
+    rig.click(Button::ClosePort);
+    QVERIFY(!rig.serialPortIsOpen());
     arm.resume();
-    QCOMPARE(arm.takeAtLeast(sent.size()), sent);
+    QCOMPARE(arm.takeSent(), sent);
 
     // The device, with nobody on it in between, takes the next open as ever.
-    program.clickPort();
-    const QByteArray next = program.nudge();
-    QCOMPARE(arm.takeAtLeast(next.size()), next);
-    QCOMPARE(arm.takeSent(), QByteArray());
+    rig.click(Button::Port);
+    const QByteArray next = nudge(rig);
+    QCOMPARE(arm.takeSent(), next);
 }
 
 // ------------------------------------------------------------ mode commands
 
 void PortTest::modeButtonSendsExactlyItsLetter_data()
 {
-    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("button");
     QTest::addColumn<QByteArray>("letter");
-    QTest::newRow("potentiometer mode") << QStringLiteral("按钮10") << QByteArray("m");
-    QTest::newRow("host mode") << QStringLiteral("按钮9") << QByteArray("n");
+    QTest::newRow("potentiometer mode") << int(Button::PotentiometerMode) << QByteArray("m");
+    QTest::newRow("host mode") << int(Button::HostMode) << QByteArray("n");
 }
 
 void PortTest::modeButtonSendsExactlyItsLetter()
 {
-    QFETCH(QString, button);
+    QFETCH(int, button);
     QFETCH(QByteArray, letter);
-    testing::PtyDevice arm;
-    testing::ScopedResolver resolver({{1, arm.path()}});
-    Program program(false);
-    const QString statusBefore = program.status();
-    auto *mode = program.window()->Control<QPushButton>(button);
+    PanelRig rig(false, Show::Shown);
+    testing::PtyDevice &arm = rig.arm();
+    const QString statusBefore = rig.statusText();
+    const Button mode = Button(button);
 
-    QTest::mouseClick(mode, Qt::LeftButton); // closed: nothing
+    rig.click(mode); // closed: nothing
     QCOMPARE(arm.takeSent(), QByteArray());
-    QCOMPARE(program.status(), statusBefore);
+    QCOMPARE(rig.statusText(), statusBefore);
 
-    program.clickPort();
+    rig.click(Button::Port);
     QCOMPARE(arm.takeSent(), QByteArray());
     arm.takeChunks();
     for (int click = 0; click < 3; ++click) {
-        QTest::mouseClick(mode, Qt::LeftButton);
-        QCOMPARE(arm.takeAtLeast(1), letter);
-        QCOMPARE(arm.takeSent(), QByteArray());
+        rig.click(mode);
+        QCOMPARE(arm.takeSent(), letter);
         QCOMPARE(arm.takeChunks(), QList<QByteArray>{letter});
     }
-    QCOMPARE(program.status(), kOpenedZh);
+    QCOMPARE(rig.statusText(), kOpenedZh);
 }
 
 void PortTest::englishHasNoCloseOrModeButtons()
 {
-    Program program(true);
-    QVERIFY(program.button("按钮1"));
-    QVERIFY(!program.button("按钮11"));
-    QVERIFY(!program.button("按钮10"));
-    QVERIFY(!program.button("按钮9"));
+    PanelRig rig(true, Show::Shown);
+    QVERIFY(rig.button(Button::Port));
+    QVERIFY(!rig.button(Button::ClosePort));
+    QVERIFY(!rig.button(Button::PotentiometerMode));
+    QVERIFY(!rig.button(Button::HostMode));
 }
 
 // --------------------------------------------------------- the port component
 
-void PortTest::lineSettingsOnOpen_data() { addEditionRows(); }
+void PortTest::lineSettingsOnOpen_data()
+{
+    QTest::addColumn<bool>("english");
+    QTest::addColumn<bool>("leftCooked"); // by another program, before the open
+    for (bool english : {false, true}) {
+        const char *edition = english ? "armpanel_en" : "armpanel";
+        QTest::addRow("%s, the device as it comes", edition) << english << false;
+        QTest::addRow("%s, left cooked and slow", edition) << english << true;
+    }
+}
 
 void PortTest::lineSettingsOnOpen()
 {
     QFETCH(bool, english);
-    testing::PtyDevice arm;
-    testing::ScopedResolver resolver({{1, arm.path()}});
+    QFETCH(bool, leftCooked);
+    PanelRig rig(english, Show::Shown);
+    testing::PtyDevice &arm = rig.arm();
 
-    // Leave the line cooked and slow, with flow control, as another program
-    // might have: the open must set every one of these itself.
     struct termios t {};
-    QCOMPARE(tcgetattr(arm.masterFd(), &t), 0);
-    cfsetspeed(&t, B300);
-    t.c_cflag = (t.c_cflag & ~CSIZE) | CS7 | PARENB | CSTOPB | CRTSCTS;
-    t.c_iflag |= IXON | IXOFF | ICRNL | ISTRIP | INPCK;
-    t.c_lflag |= ICANON | ECHO | ISIG | IEXTEN;
-    t.c_oflag |= OPOST | ONLCR;
-    QCOMPARE(tcsetattr(arm.masterFd(), TCSANOW, &t), 0);
+    if (leftCooked) {
+        // Leave the line cooked and slow, with flow control, as another
+        // program might have: the open must set every one of these itself.
+        QCOMPARE(tcgetattr(arm.masterFd(), &t), 0);
+        cfsetspeed(&t, B300);
+        t.c_cflag = (t.c_cflag & ~CSIZE) | CS7 | PARENB | CSTOPB | CRTSCTS;
+        t.c_iflag |= IXON | IXOFF | ICRNL | ISTRIP | INPCK;
+        t.c_lflag |= ICANON | ECHO | ISIG | IEXTEN;
+        t.c_oflag |= OPOST | ONLCR;
+        QCOMPARE(tcsetattr(arm.masterFd(), TCSANOW, &t), 0);
+    }
 
-    Program program(english);
-    program.clickPort(); // a pseudo-terminal has no RTS line: the open still succeeds
-    QVERIFY(program.port()->IsOpen());
+    rig.click(Button::Port); // a pseudo-terminal has no RTS line: the open still succeeds
+    QVERIFY(rig.serialPortIsOpen());
     QCOMPARE(tcgetattr(arm.masterFd(), &t), 0);
     QCOMPARE(cfgetospeed(&t), speed_t(B9600));
     QCOMPARE(cfgetispeed(&t), speed_t(B9600));
@@ -825,32 +744,33 @@ void PortTest::lineSettingsOnOpen()
     arm.takeChunks();
     arm.sendToProgram(QByteArray("\x13\x03\x04\r\n", 5));
     const QByteArray action("80a100b80c120d\n\r\x11");
-    QVERIFY(program.port()->SendText(action));
-    QCOMPARE(arm.takeAtLeast(action.size()), action);
-    QCOMPARE(arm.takeSent(), QByteArray());
+    QVERIFY(rig.serialPort()->SendText(action));
+    QCOMPARE(arm.takeSent(), action);
     QCOMPARE(arm.takeChunks(), QList<QByteArray>{action});
 }
 
 void PortTest::sendsKeepWhatTheDeviceHasNotReadYet()
 {
-    UnreadPty arm;
-    QVERIFY(!arm.path.isEmpty());
-    testing::ScopedResolver resolver({{1, arm.path}});
-    Program program(false);
-    program.clickPort();
+    PanelRig rig(false, Show::Shown, Port::Opened);
+    testing::PtyDevice &arm = rig.arm();
+    QVERIFY(rig.serialPortIsOpen());
+    // The controller reads nothing: every byte sent stays queued on the
+    // device while the program goes on sending, closing and opening.
+    arm.stall();
 
     QByteArray expected;
     for (int round = 0; round < 5; ++round) {
-        program.click("按钮10");
+        rig.click(Button::PotentiometerMode);
         expected += 'm';
-        expected += program.nudge();
-        program.click("按钮9");
+        expected += nudge(rig);
+        rig.click(Button::HostMode);
         expected += 'n';
     }
-    program.clickPort(); // reopening discards nothing that has gone out either
-    program.click("按钮10");
+    rig.click(Button::Port); // reopening discards nothing that has gone out either
+    rig.click(Button::PotentiometerMode);
     expected += 'm';
-    QCOMPARE(arm.readAll(), expected);
+    arm.resume();
+    QCOMPARE(arm.takeSent(), expected);
 }
 
 void PortTest::timedOutSendNeverReachesTheLineLater_data() { addEditionRows(); }
@@ -862,12 +782,10 @@ void PortTest::timedOutSendNeverReachesTheLineLater_data() { addEditionRows(); }
 void PortTest::timedOutSendNeverReachesTheLineLater()
 {
     QFETCH(bool, english);
-    testing::PtyDevice arm;
-    testing::ScopedResolver resolver({{1, arm.path()}});
-    Program program(english);
-    program.clickPort();
-    platform::SerialPort *port = program.port();
-    QVERIFY(port->IsOpen());
+    PanelRig rig(english, Show::Shown, Port::Opened);
+    testing::PtyDevice &arm = rig.arm();
+    platform::SerialPort *port = rig.serialPort();
+    QVERIFY(rig.serialPortIsOpen());
     port->SetTimeout(20); // so that the send that cannot get out gives up soon
     arm.stall();
 
@@ -892,93 +810,8 @@ void PortTest::timedOutSendNeverReachesTheLineLater()
     auto *serial = port->findChild<QSerialPort *>();
     QVERIFY(serial);
     QTRY_COMPARE(serial->bytesToWrite(), qint64(0));
-    const QByteArray next = program.nudge();
-    QCOMPARE(arm.takeAtLeast(taken + next.size()), sent.left(taken) + next);
-}
-
-void PortTest::inputIsReadAndDropped()
-{
-    testing::PtyDevice arm;
-    testing::ScopedResolver resolver({{1, arm.path()}});
-    Program program(false);
-    program.clickPort();
-
-    // Every byte value, ending on XOFF: raw input never stops the output.
-    QByteArray chunk(64 * 1024, '\0');
-    for (int i = 0; i < chunk.size(); ++i)
-        chunk[i] = char(i % 256);
-    chunk[chunk.size() - 1] = '\x13';
-    constexpr qint64 kFlood = 32 * 1024 * 1024;
-
-    QCoreApplication::processEvents();
-    const qint64 before = residentKiB();
-    qint64 sent = 0;
-    QElapsedTimer sinceProgress;
-    sinceProgress.start();
-    while (sent < kFlood) {
-        const qsizetype offset = qsizetype(sent % chunk.size());
-        const ssize_t n =
-            ::write(arm.masterFd(), chunk.constData() + offset, size_t(chunk.size() - offset));
-        if (n > 0) {
-            sent += n;
-            sinceProgress.restart();
-            continue;
-        }
-        QVERIFY2(sinceProgress.elapsed() < 10000, "the program stopped taking input");
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    QCoreApplication::processEvents();
-    const qint64 after = residentKiB();
-    QVERIFY(before > 0 && after > 0);
-    QVERIFY2(after - before < 8 * 1024,
-             qPrintable(QStringLiteral("resident memory grew by %1 KiB").arg(after - before)));
-
-    arm.take();
-    program.click("按钮10");
-    QCOMPARE(arm.takeAtLeast(1), QByteArray("m"));
-    QCOMPARE(arm.takeSent(), QByteArray());
-}
-
-void PortTest::deviceVanishingWhileOpen()
-{
-    auto arm = std::make_unique<testing::PtyDevice>();
-    testing::ScopedResolver resolver({{1, arm->path()}});
-    testing::ModalCloser closer;
-    Program program(false);
-    program.clickPort();
-    QByteArray command = program.nudge();
-    QCOMPARE(arm->takeAtLeast(command.size()), command);
-
-    arm->vanish();
-    // The program goes on waiting for the operator, without spinning on the
-    // dead device.
-    const double cpuBefore = cpuSeconds();
-    QTest::qWait(1000);
-    const double cpuUsed = cpuSeconds() - cpuBefore;
-    QVERIFY2(cpuUsed < 0.25, qPrintable(QStringLiteral("%1 s of CPU while idle").arg(cpuUsed)));
-
-    // Later sends fail quietly; the pane still says what the last click did.
-    auto *label = program.window()->Control<QLabel>(QStringLiteral("标签3"));
-    command = program.nudge();
-    QCOMPARE(label->text().toLatin1() + 'c', command);
-    program.click("按钮10");
-    program.click("按钮9");
-    QVERIFY(!program.port()->SendText("m"));
-    QCOMPARE(program.status(), kOpenedZh);
-    QVERIFY(closer.seen().isEmpty());
-
-    // Open while no device is there fails; once one is back it works.
-    arm.reset();
-    resolver.remove(1);
-    program.clickPort();
-    QCOMPARE(program.status(), kClosedZh);
-    testing::PtyDevice back;
-    resolver.set(1, back.path());
-    program.clickPort();
-    QCOMPARE(program.status(), kOpenedZh);
-    command = program.nudge();
-    QCOMPARE(back.takeAtLeast(command.size()), command);
-    QVERIFY(closer.seen().isEmpty());
+    const QByteArray next = nudge(rig);
+    QCOMPARE(arm.takeSent(), sent.left(taken) + next);
 }
 
 void PortTest::portOrdering_data()

@@ -1,108 +1,124 @@
-// The arm's controller misbehaving: unplugged in the middle of a drag or a
-// replay, or flooding the line with input. Whatever it does, no command the
-// program sent before is lost, every send returns within its time-out, the
-// window keeps handling events, and the program neither crashes nor grows.
+// The arm's controller misbehaving: unplugged while the program idles, in
+// the middle of a drag or a replay, or flooding the line with input.
+// Whatever it does, no command the program sent before is lost, every send
+// returns within its time-out, the window keeps handling events, and the
+// program neither crashes, spins nor grows.
 #include "core/commands.h"
 #include "panel/panel.h"
 #include "platform/editbox.h"
 #include "platform/egrid.h"
 #include "platform/serialport.h"
 #include "platform/superbar.h"
-#include "platform/window.h"
-#include "support/slider_parts.h"
 #include "support/modal.h"
 #include "support/process_stats.h"
 #include "support/pty_device.h"
+#include "support/rig.h"
+#include "support/slider_parts.h"
 
+#include <QAbstractEventDispatcher>
 #include <QElapsedTimer>
-#include <QLabel>
-#include <QPushButton>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <atomic>
 #include <thread>
 
+#include <poll.h>
 #include <unistd.h>
 
-using panel::Edition;
-using panel::Panel;
+using testing::Button;
+using testing::PanelRig;
+using Show = PanelRig::Show;
+using Port = PanelRig::Port;
 
 namespace {
 
+const QString kOpenedZh = QStringLiteral("端口状态：端口打开");
+const QString kClosedZh = QStringLiteral("端口状态：端口关闭");
+
 // The longest a send of n bytes may take: 1000 ms plus 1000 ms per byte.
 qint64 sendTimeoutMs(qsizetype bytes) { return 1000 + 1000 * qint64(bytes); }
-
-QPushButton *button(Panel &program, const char *name)
-{
-    return program.window()->Control<QPushButton>(QString::fromUtf8(name));
-}
-
-platform::SuperBar *slider(Panel &program, int k)
-{
-    return program.window()->Control<platform::SuperBar>(QStringLiteral("多功能条%1").arg(k));
-}
-
-QString labelText(Panel &program, int k)
-{
-    return program.window()->Control<QLabel>(QStringLiteral("标签%1").arg(k))->text();
-}
-
-platform::SerialPort *port(Panel &program)
-{
-    return program.window()->Control<platform::SerialPort>(QStringLiteral("端口1"));
-}
-
-// Opens COM1 the way the edition's operator does: one click on 按钮1.
-void openPort(Panel &program) { QTest::mouseClick(button(program, "按钮1"), Qt::LeftButton); }
-
-const Edition &editionNamed(const QString &name)
-{
-    return name == QLatin1String("armpanel_en") ? Edition::English() : Edition::Chinese();
-}
-
-// A shown panel whose COM1 is a pseudo-terminal; the port is opened unless
-// told otherwise.
-struct Rig {
-    explicit Rig(const Edition &edition, bool open = true)
-        : resolver({{1, arm.path()}}), program(edition)
-    {
-        program.LoadStartWindow(true);
-        if (open)
-            openPort(program);
-    }
-    testing::PtyDevice arm;
-    testing::ScopedResolver resolver;
-    Panel program;
-};
 
 } // namespace
 
 class DeviceFaultsTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void vanishWhileIdle();
     void vanishDuringDrag_data();
     void vanishDuringDrag();
     void vanishDuringReplay();
-    void vanishedDeviceLeavesProgramIdle();
-    void floodOfInputKeepsMemoryFlat();
+    void floodOfInputIsReadAndDropped_data();
+    void floodOfInputIsReadAndDropped();
 };
+
+void DeviceFaultsTest::vanishWhileIdle()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("reads the process's CPU time from the system");
+#endif
+    testing::PtyDevice back; // where the arm comes back later
+    PanelRig rig(false, Show::Shown, Port::Opened);
+    testing::ModalCloser closer;
+    QVERIFY(rig.serialPortIsOpen());
+    platform::SuperBar *elbow = rig.elbowSlider();
+    QTest::keyClick(elbow, Qt::Key_Right);
+    QCOMPARE(rig.arm().takeSent(), QByteArray("81c"));
+    rig.arm().vanish();
+
+    // Nobody touches the program for a second. A line that has gone keeps
+    // reporting input; a program that listens to it for ever runs at full
+    // load meanwhile instead of waiting for the operator.
+    QElapsedTimer wall;
+    const double cpuBefore = testing::CpuMs();
+    wall.start();
+    QTest::qWait(1000);
+    const double cpu = testing::CpuMs() - cpuBefore;
+    QVERIFY2(cpu < 250,
+             qPrintable(QStringLiteral("%1 ms of CPU in %2 ms").arg(cpu).arg(wall.elapsed())));
+
+    // The program goes on as with a port that failed: moves and the mode
+    // buttons are silent, every send fails at once, the label still follows
+    // and the pane still says what the last click of Open did.
+    QTest::keyClick(elbow, Qt::Key_Right);
+    QCOMPARE(rig.positionText(3), QStringLiteral("82"));
+    rig.click(Button::PotentiometerMode);
+    rig.click(Button::HostMode);
+    QVERIFY(!rig.serialPort()->SendText("m"));
+    QVERIFY(rig.serialPortIsOpen()); // until it is closed
+    QCOMPARE(rig.statusText(), kOpenedZh);
+    QVERIFY(closer.seen().isEmpty());
+
+    // Open while no device is there fails; once one is back it works.
+    rig.resolver().remove(1);
+    rig.click(Button::Port);
+    QVERIFY(!rig.serialPortIsOpen());
+    QCOMPARE(rig.statusText(), kClosedZh);
+    rig.resolver().set(1, back.path());
+    rig.click(Button::Port);
+    QVERIFY(rig.serialPortIsOpen());
+    QCOMPARE(rig.statusText(), kOpenedZh);
+    QTest::keyClick(elbow, Qt::Key_Right);
+    QCOMPARE(back.takeSent(), QByteArray("83c"));
+    QVERIFY(closer.seen().isEmpty());
+}
 
 void DeviceFaultsTest::vanishDuringDrag_data()
 {
-    QTest::addColumn<QString>("edition");
-    QTest::newRow("armpanel") << "armpanel";
-    QTest::newRow("armpanel_en") << "armpanel_en";
+    QTest::addColumn<bool>("english");
+    QTest::newRow("armpanel") << false;
+    QTest::newRow("armpanel_en") << true;
 }
 
 void DeviceFaultsTest::vanishDuringDrag()
 {
-    QFETCH(QString, edition);
-    Rig rig(editionNamed(edition));
-    testing::PtyDevice &arm = rig.arm;
-    Panel &program = rig.program;
-    QVERIFY(port(program)->IsOpen());
+    QFETCH(bool, english);
+    testing::PtyDevice again; // where the arm comes back later
+    PanelRig rig(english, Show::Shown, Port::Opened);
+    testing::PtyDevice &arm = rig.arm();
+    QVERIFY(rig.serialPortIsOpen());
 
-    platform::SuperBar *elbow = slider(program, 3);
+    platform::SuperBar *elbow = rig.elbowSlider();
     const QPoint grab = testing::Thumb(elbow).center();
     const QRect groove = testing::Track(elbow);
     QTest::mousePress(elbow, Qt::LeftButton, {}, grab);
@@ -115,7 +131,7 @@ void DeviceFaultsTest::vanishDuringDrag()
     for (int x = grab.x() + 1; x <= groove.right() + 5; ++x) {
         if (!vanished && x >= vanishAt) {
             // Everything sent so far reached the device, whole and in order.
-            QCOMPARE(arm.takeAtLeast(sentBefore.size()), sentBefore);
+            QCOMPARE(arm.takeSent(), sentBefore);
             arm.vanish();
             vanished = true;
         }
@@ -133,7 +149,7 @@ void DeviceFaultsTest::vanishDuringDrag()
                 sentBefore += command;
             last = now;
         }
-        QCOMPARE(labelText(program, 3), QString::number(now));
+        QCOMPARE(rig.positionText(3), QString::number(now));
         // The window takes its events between two moves, as it would
         // between two real mouse events.
         if (vanished)
@@ -143,40 +159,39 @@ void DeviceFaultsTest::vanishDuringDrag()
     QVERIFY(vanished);
     QVERIFY2(!sentBefore.isEmpty() && changesAfter > 0, "the drag must move before and after");
     QCOMPARE(elbow->Position(), elbow->Maximum());
-    QCOMPARE(labelText(program, 3), QString::number(elbow->Maximum()));
+    QCOMPARE(rig.positionText(3), QString::number(elbow->Maximum()));
 
     // The device is back under the same COM number: opening it again works.
-    testing::PtyDevice again;
-    testing::ScopedResolver back({{1, again.path()}});
-    openPort(program);
-    if (!port(program)->IsOpen())
-        openPort(program); // the English button closed first: click once more
-    QVERIFY(port(program)->IsOpen());
+    rig.resolver().set(1, again.path());
+    if (english)
+        rig.click(Button::Port); // the port button closes first
+    rig.click(Button::Port);
+    QVERIFY(rig.serialPortIsOpen());
+    if (english)
+        QCOMPARE(rig.portButtonFlag(), 1);
     QTest::keyClick(elbow, Qt::Key_Left);
-    QCOMPARE(again.takeAtLeast(4), panel::ServoCommand(elbow->Maximum() - 1, 'c'));
+    QCOMPARE(again.takeSent(), panel::ServoCommand(elbow->Maximum() - 1, 'c'));
 }
 
 void DeviceFaultsTest::vanishDuringReplay()
 {
-    Rig rig(Edition::Chinese(), false);
-    testing::PtyDevice &arm = rig.arm;
-    Panel &program = rig.program;
-    platform::Window *w = program.window();
+    PanelRig rig(false, Show::Shown);
+    testing::PtyDevice &arm = rig.arm();
+    panel::Panel &program = rig.program();
 
     // Eight rows that differ in the gripper's position.
-    platform::SuperBar *gripper = slider(program, 1);
+    platform::SuperBar *gripper = rig.gripperSlider();
     QList<QByteArray> rows;
     for (int r = 1; r <= 8; ++r) {
         QTest::keyClick(gripper, Qt::Key_Right);
-        QTest::mouseClick(button(program, "按钮2"), Qt::LeftButton);
+        rig.click(Button::Record);
         rows.append(panel::ActionCommand({QByteArray::number(gripper->Position()), "100", "80", "120"}));
     }
-    w->Control<platform::EditBox>(QStringLiteral("编辑框9"))->SetContent(QStringLiteral("20"));
+    rig.speedBox()->SetContent(QStringLiteral("20"));
     QCOMPARE(program.stepDelayMs, 200);
-    openPort(program);
-    QVERIFY(port(program)->IsOpen());
+    QVERIFY(rig.openPort());
 
-    auto *grid = w->Control<platform::EGrid>(QStringLiteral("高级表格1"));
+    platform::EGrid *grid = rig.grid();
     const QByteArray firstThree = rows[0] + rows[1] + rows[2];
     QByteArray received;
     bool vanished = false;
@@ -188,7 +203,7 @@ void DeviceFaultsTest::vanishDuringReplay()
     QTimer watcher;
     connect(&watcher, &QTimer::timeout, this, [&] {
         if (!vanished) {
-            received += arm.take();
+            received += arm.takeSent();
             if (received.size() >= firstThree.size()) {
                 arm.vanish();
                 vanished = true;
@@ -198,13 +213,13 @@ void DeviceFaultsTest::vanishDuringReplay()
         }
         ++ticksAfterVanish;
         if (!stopped && grid->FocusCell().row == 6) {
-            QTest::mouseClick(button(program, "按钮5"), Qt::LeftButton);
+            rig.click(Button::Stop);
             stopped = true;
         }
     });
     watcher.start(5);
     testing::ModalCloser closer;
-    QTest::mouseClick(button(program, "按钮3"), Qt::LeftButton); // returns when the replay has ended
+    rig.click(Button::Run); // returns when the replay has ended
     watcher.stop();
 
     QVERIFY(vanished);
@@ -222,92 +237,114 @@ void DeviceFaultsTest::vanishDuringReplay()
     QVERIFY(ticksAfterVanish >= 4);
 }
 
-void DeviceFaultsTest::vanishedDeviceLeavesProgramIdle()
+void DeviceFaultsTest::floodOfInputIsReadAndDropped_data()
 {
-#ifndef Q_OS_LINUX
-    QSKIP("reads the process's CPU time from the system");
-#endif
-    Rig rig(Edition::Chinese());
-    testing::PtyDevice &arm = rig.arm;
-    Panel &program = rig.program;
-    QVERIFY(port(program)->IsOpen());
-    platform::SuperBar *elbow = slider(program, 3);
-    QTest::keyClick(elbow, Qt::Key_Right);
-    QCOMPARE(arm.takeAtLeast(3), QByteArray("81c"));
-    arm.vanish();
-
-    QElapsedTimer wall;
-    const double cpuBefore = testing::CpuMs();
-    wall.start();
-    QTest::qWait(1000);
-    const double cpu = testing::CpuMs() - cpuBefore;
-    // A line that has gone keeps reporting input; a program that listens to
-    // it for ever runs at full load while nobody touches it.
-    QVERIFY2(cpu < 0.5 * double(wall.elapsed()),
-             qPrintable(QStringLiteral("%1 ms of CPU in %2 ms").arg(cpu).arg(wall.elapsed())));
-
-    // The program goes on as with a port that failed: moves are silent and the
-    // label still follows.
-    QTest::keyClick(elbow, Qt::Key_Right);
-    QCOMPARE(labelText(program, 3), QStringLiteral("82"));
+    QTest::addColumn<bool>("moving"); // the operator moves the elbow to and fro meanwhile
+    QTest::newRow("input alone") << false;
+    QTest::newRow("input while the elbow moves") << true;
 }
 
-void DeviceFaultsTest::floodOfInputKeepsMemoryFlat()
+// The controller talks as fast as the line takes it, 128 MB of it. The
+// program reads and drops it all: it keeps taking input, its memory stays
+// flat, and nothing it sends is lost or cut into by the input.
+void DeviceFaultsTest::floodOfInputIsReadAndDropped()
 {
 #ifndef Q_OS_LINUX
     QSKIP("reads the process's resident size from the system");
 #endif
-    Rig rig(Edition::Chinese());
-    testing::PtyDevice &arm = rig.arm;
-    Panel &program = rig.program;
-    QVERIFY(port(program)->IsOpen());
+    QFETCH(bool, moving);
+    PanelRig rig(false, Show::Shown, Port::Opened);
+    testing::PtyDevice &arm = rig.arm();
+    QVERIFY(rig.serialPortIsOpen());
 
-    // The controller talks as fast as the line takes it, for ten seconds.
-    std::atomic<bool> flooding{true};
+    // Chatter that looks like replies, then every byte value; the block ends
+    // on XOFF, and raw input never stops the output.
+    QByteArray noise(64 * 1024, '\0');
+    const char chatter[] = "OK\r\n90c,ERR\xff"; // with its closing NUL
+    for (int i = 0; i < noise.size(); ++i)
+        noise[i] = i < noise.size() / 2 ? chatter[i % sizeof chatter] : char(i % 256);
+    noise[noise.size() - 1] = '\x13';
+    constexpr qint64 kFlood = 128 * 1024 * 1024;
+    constexpr qint64 kWarmUp = 1024 * 1024; // the first MB settles buffers and caches
+    constexpr qint64 kBetweenMoves = 256 * 1024; // some 500 moves in all
+
+    QCoreApplication::processEvents();
+    const qint64 beforeKiB = testing::ResidentKiB();
     std::atomic<qint64> flooded{0};
+    std::atomic<bool> done{false};
+    std::atomic<bool> quit{false};
+    QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance();
     std::thread talker([&] {
-        QByteArray noise(4096, '\0');
-        for (int i = 0; i < noise.size(); ++i)
-            noise[i] = char("OK\r\n90c,ERR\xff\x00"[i % 13]);
-        while (flooding) {
-            const ssize_t n = ::write(arm.masterFd(), noise.constData(), size_t(noise.size()));
-            if (n > 0)
+        const int fd = arm.masterFd();
+        while (!quit && flooded < kFlood) {
+            const qsizetype offset = qsizetype(flooded % noise.size());
+            const qint64 room = qMin<qint64>(noise.size() - offset, kFlood - flooded);
+            const ssize_t n = ::write(fd, noise.constData() + offset, size_t(room));
+            if (n > 0) {
                 flooded += n;
-            else
-                usleep(100);
+                continue;
+            }
+            // The line is full until the program reads.
+            struct pollfd out = {fd, POLLOUT, 0};
+            poll(&out, 1, 100);
         }
+        done = true;
+        dispatcher->wakeUp();
+    });
+    const auto stopTalking = qScopeGuard([&] {
+        quit = true;
+        talker.join();
     });
 
-    platform::SuperBar *elbow = slider(program, 3);
+    platform::SuperBar *elbow = rig.elbowSlider();
     QByteArray sent;
-    qint64 firstKiB = 0;
-    qint64 peakKiB = 0;
-    QElapsedTimer clock;
-    clock.start();
+    qint64 warmKiB = 0;
+    qint64 nextMove = kBetweenMoves;
     int moves = 0;
-    while (clock.elapsed() < 10000) {
-        // A move every 20 ms, to and fro, while the input pours in.
-        const bool up = (moves++ / 20) % 2 == 0;
-        QTest::keyClick(elbow, up ? Qt::Key_Right : Qt::Key_Left);
-        sent += panel::ServoCommand(elbow->Position(), 'c');
-        QTest::qWait(20);
-        if (firstKiB == 0 && clock.elapsed() >= 1000)
-            firstKiB = testing::ResidentKiB(); // after the first second's warm-up
-        peakKiB = qMax(peakKiB, testing::ResidentKiB());
+    qint64 progress = 0;
+    QElapsedTimer sinceProgress;
+    sinceProgress.start();
+    QTimer watchdog; // wakes the loop now and then to look at the progress
+    watchdog.start(100);
+    for (bool finished = false; !finished;) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        finished = done; // read first: once done, all of the flood has been written
+        const qint64 now = flooded;
+        if (now != progress) {
+            progress = now;
+            sinceProgress.restart();
+        }
+        if (sinceProgress.elapsed() >= 10000)
+            QFAIL("the program stopped taking input");
+        if (warmKiB == 0 && now >= kWarmUp) {
+            warmKiB = testing::ResidentKiB();
+            QVERIFY(testing::ResetPeakResident());
+        }
+        for (; moving && nextMove <= now; nextMove += kBetweenMoves) {
+            const bool up = (moves++ / 20) % 2 == 0;
+            QTest::keyClick(elbow, up ? Qt::Key_Right : Qt::Key_Left);
+            sent += panel::ServoCommand(elbow->Position(), 'c');
+        }
     }
-    flooding = false;
-    talker.join();
+    const qint64 peakKiB = testing::PeakResidentKiB();
     const qint64 lastKiB = testing::ResidentKiB();
 
-    QVERIFY2(flooded > 1024 * 1024, qPrintable(QString::number(flooded.load())));
-    // Nothing the program sent was lost or cut into by the input.
-    QCOMPARE(arm.takeAtLeast(sent.size()), sent);
-    const qint64 allowKiB = 8 * 1024 + testing::kQuarantineKiB;
-    QVERIFY2(peakKiB - firstKiB < allowKiB && lastKiB - firstKiB < allowKiB,
-             qPrintable(QStringLiteral("resident %1 KiB after 1 s, peak %2, last %3")
-                            .arg(firstKiB)
+    QVERIFY(beforeKiB > 0 && warmKiB > 0 && peakKiB > 0);
+    // What the moves' sends and repaints free, AddressSanitizer keeps in its
+    // quarantine; reading the input alone frees next to nothing.
+    const qint64 allowKiB = 8 * 1024 + (moving ? testing::kQuarantineKiB : 0);
+    QVERIFY2(lastKiB - beforeKiB < allowKiB && peakKiB - warmKiB < allowKiB,
+             qPrintable(QStringLiteral("resident %1 KiB before the flood, %2 after its first MB, "
+                                       "peak %3 from then on, %4 at the end")
+                            .arg(beforeKiB)
+                            .arg(warmKiB)
                             .arg(peakKiB)
                             .arg(lastKiB)));
+    // Every move's command arrived, whole and in order, and nothing else.
+    QCOMPARE(arm.takeSent(), sent);
+    // The program still answers the operator at once.
+    rig.click(Button::PotentiometerMode);
+    QCOMPARE(arm.takeSent(), QByteArray("m"));
 }
 
 QTEST_MAIN(DeviceFaultsTest)
