@@ -6,13 +6,15 @@
 //
 // Properties:
 // - nothing crashes;
-// - lines and fields equal an independent cut written from the rule;
+// - lines and fields equal an independent cut written from the rule alone
+//   (support/reference_cut.h);
 // - every item is an exact slice of its text: the items joined with the
 //   separator give the text back (less one final separator);
 // - feeding the text in random chunks gives the same lines as the whole
 //   text, to Splitter and to CellCutter, and CellCutter's cells are the
-//   fields of the two separate cuts, limited or not.
+//   independent cut's, limited or not.
 #include "core/split.h"
+#include "support/reference_cut.h"
 
 #include <QByteArray>
 #include <QList>
@@ -31,34 +33,6 @@ namespace {
     std::fprintf(stderr, "%s\n  text (%lld bytes): %s\n", what, static_cast<long long>(text.size()),
                  text.left(256).toHex(' ').constData());
     std::abort();
-}
-
-// The rule itself: compare at the scan position; on a match cut an item (an
-// empty one too) and go on behind the separator; otherwise step one
-// character, where a byte of 0x80 or above takes the next byte along; stop
-// when fewer bytes are left than the separator has, or at a lead byte that is
-// the last byte; the rest is an item if it is not empty.
-QList<QByteArray> referenceSplit(const QByteArray &t, const QByteArray &s)
-{
-    QList<QByteArray> out;
-    qsizetype start = 0;
-    qsizetype pos = 0;
-    while (t.size() - pos >= s.size()) {
-        if (t.mid(pos, s.size()) == s) {
-            out.append(t.mid(start, pos - start));
-            pos += s.size();
-            start = pos;
-        } else if (static_cast<unsigned char>(t[pos]) >= 0x80) {
-            if (pos + 1 == t.size())
-                break;
-            pos += 2;
-        } else {
-            pos += 1;
-        }
-    }
-    if (start < t.size())
-        out.append(t.mid(start));
-    return out;
 }
 
 void checkSlices(const QByteArray &text, const QByteArray &sep, const QList<QByteArray> &items)
@@ -97,8 +71,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, size_t size)
     const QByteArray lineEnd("\r\n");
     const QByteArray comma(",");
 
+    const QList<QByteArray> reference = testing::ReferenceCut(text, lineEnd);
     const QList<QByteArray> lines = panel::SplitText(text, lineEnd);
-    if (lines != referenceSplit(text, lineEnd))
+    if (lines != reference)
         fail("lines differ from the reference cut", text);
     if (text.isEmpty() != lines.isEmpty())
         fail("an empty text must give no lines, any other at least one", text);
@@ -124,16 +99,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, size_t size)
             break;
     }
     splitter.Finish();
-    if (streamed != lines)
-        fail("streamed lines differ from the whole-text cut", text);
+    if (streamed != reference)
+        fail("streamed lines differ from the reference cut", text);
 
-    QList<QList<QByteArray>> table; // every line's fields
     for (const QByteArray &line : lines) {
         const QList<QByteArray> fields = panel::SplitText(line, comma);
-        if (fields != referenceSplit(line, comma))
+        if (fields != testing::ReferenceCut(line, comma))
             fail("fields differ from the reference cut", line);
         checkSlices(line, comma, fields);
-        table.append(fields);
     }
 
     // The import's cutter, in chunks of its own sizes: with no limits, with
@@ -152,13 +125,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, size_t size)
                 break;
         }
         cutter.Finish();
-        QList<QList<QByteArray>> want = table.mid(0, rows);
-        for (QList<QByteArray> &line : want)
-            line = line.mid(0, fields);
-        if (cutter.Rows() != want) {
+        if (cutter.Rows() != testing::ReferenceCells(bytes, rows, fields)) {
             std::fprintf(stderr, "limits: %lld lines of %lld fields\n", static_cast<long long>(rows),
                          static_cast<long long>(fields));
-            fail("CellCutter differs from the two cuts", text);
+            fail("CellCutter differs from the reference cut", text);
         }
     }
     return 0;

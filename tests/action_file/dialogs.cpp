@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -37,11 +38,29 @@ void WhenModalMatches(std::function<bool(QWidget *)> match, std::function<void(Q
     timer->start(5);
 }
 
-bool IsSaveDialog(QWidget *w) { return w->objectName() == QLatin1String("saveDialog"); }
+bool IsSaveDialog(QWidget *w)
+{
+    auto *dialog = qobject_cast<QFileDialog *>(w);
+    return dialog && dialog->acceptMode() == QFileDialog::AcceptSave;
+}
+
+bool IsImportBrowser(QWidget *w)
+{
+    auto *dialog = qobject_cast<QFileDialog *>(w);
+    return dialog && dialog->acceptMode() == QFileDialog::AcceptOpen;
+}
 
 QLineEdit *NameField(QWidget *fileDialog)
 {
-    return fileDialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    auto *dialog = qobject_cast<QFileDialog *>(fileDialog);
+    if (!dialog)
+        return nullptr;
+    const QString label = dialog->labelText(QFileDialog::FileName);
+    for (QLabel *candidate : dialog->findChildren<QLabel *>()) {
+        if (candidate->text() == label)
+            return qobject_cast<QLineEdit *>(candidate->buddy());
+    }
+    return nullptr;
 }
 
 void TypeName(QWidget *fileDialog, const QString &name)
@@ -80,6 +99,7 @@ void record(QFileDialog *dialog, Offered *offered)
     offered->folder = dialog->directory().absolutePath();
     if (QLineEdit *edit = NameField(dialog))
         offered->name = edit->text();
+    offered->selected = dialog->selectedFiles();
     offered->nameFilters = dialog->nameFilters();
 }
 

@@ -22,9 +22,11 @@ namespace actionfile {
 void WhenModalMatches(std::function<bool(QWidget *)> match, std::function<void(QWidget *)> action,
                       int timeoutMs = 10000);
 
-// Matches the program's save dialog.
+// Matches the program's save dialog, and its import browser.
 bool IsSaveDialog(QWidget *w);
-// A file dialog's name field.
+bool IsImportBrowser(QWidget *w);
+// A file dialog's name field, found as the operator finds it: by the label
+// the dialog puts in front of it.
 QLineEdit *NameField(QWidget *fileDialog);
 
 // Types `name` into a file dialog's name field, key by key, in place of what
@@ -40,6 +42,7 @@ struct Offered {
     QString title;
     QString folder;   // the folder it showed
     QString name;     // the text in its name field
+    QStringList selected; // what it would have answered had it been accepted at once
     QStringList nameFilters;
 };
 

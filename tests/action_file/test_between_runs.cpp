@@ -8,17 +8,17 @@
 // private home and configuration folder that the runs of one test share. The
 // child drives the real dialogs and reports what each showed when it came up.
 #include "dialogs.h"
-#include "program.h"
+#include "files.h"
 
 #include "panel/panel.h"
 #include "platform/runtime.h"
 #include "platform/window.h"
+#include "support/rig.h"
 
 #include <QDirIterator>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QProcess>
-#include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -28,7 +28,8 @@
 #include <cstring>
 
 using namespace actionfile;
-using panel::Edition;
+using testing::Button;
+using testing::PanelRig;
 
 namespace {
 
@@ -49,6 +50,7 @@ QStringList describeDialog(const QString &prefix, QFileDialog *dialog)
         QStringLiteral("history=") + dialog->history().join(QLatin1Char('|')),
         QStringLiteral("sidebar=") + sidebar.join(QLatin1Char('|')),
         QStringLiteral("name=") + (NameField(dialog) ? NameField(dialog)->text() : QString()),
+        QStringLiteral("selected=") + dialog->selectedFiles().join(QLatin1Char('|')),
         // Everything the toolkit keeps of a dialog: splitter, sidebar,
         // history, folder, column header and view.
         QStringLiteral("state=") + QString::fromLatin1(dialog->saveState().toHex()),
@@ -58,15 +60,18 @@ QStringList describeDialog(const QString &prefix, QFileDialog *dialog)
     return lines;
 }
 
-// Switches a file dialog to the other view with its own tool button, as the
-// operator would; the view it ends in.
+// Switches a file dialog to the other view with its own tool button, found
+// as the operator finds it, by the name it shows; the view it ends in.
 QString switchView(QFileDialog *dialog)
 {
     const bool toList = dialog->viewMode() == QFileDialog::Detail;
-    auto *button = dialog->findChild<QToolButton *>(toList ? QStringLiteral("listModeButton")
-                                                           : QStringLiteral("detailModeButton"));
-    if (button)
-        QTest::mouseClick(button, Qt::LeftButton);
+    const QString name = toList ? QFileDialog::tr("List View") : QFileDialog::tr("Detail View");
+    for (QToolButton *button : dialog->findChildren<QToolButton *>()) {
+        if (button->accessibleName() == name) {
+            QTest::mouseClick(button, Qt::LeftButton);
+            break;
+        }
+    }
     return viewName(dialog->viewMode());
 }
 
@@ -76,16 +81,12 @@ QString switchView(QFileDialog *dialog)
 int runProgram(int argc, char **argv, bool english, const QString &target)
 {
     platform::Runtime runtime(argc, argv);
-    panel::Panel program(english ? Edition::English() : Edition::Chinese());
+    PanelRig rig(PanelRig::EditionOf(english), PanelRig::LeftToProgramStart{});
     QStringList report;
     ModalWatchdog watchdog;
 
     QTimer::singleShot(0, qApp, [&] {
-        platform::Window *window = program.window();
-        auto button = [&](const char *name) {
-            return window->Control<QPushButton>(QString::fromUtf8(name));
-        };
-        QTest::mouseClick(button("按钮2"), Qt::LeftButton); // one action to save
+        rig.click(Button::Record); // one action to save
 
         WhenModalMatches(IsSaveDialog, [&](QWidget *w) {
             auto *dialog = static_cast<QFileDialog *>(w);
@@ -94,21 +95,19 @@ int runProgram(int argc, char **argv, bool english, const QString &target)
             TypeName(dialog, target);
             PressKey(dialog, Qt::Key_Return);
         });
-        QTest::mouseClick(button("按钮6"), Qt::LeftButton);
+        rig.click(Button::Save);
 
-        WhenModalMatches(
-            [](QWidget *w) { return w->objectName() == QLatin1String("browseDialog"); },
-            [&](QWidget *w) {
-                auto *dialog = static_cast<QFileDialog *>(w);
-                report += describeDialog(QStringLiteral("import"), dialog);
-                PressKey(dialog, Qt::Key_Escape);
-            });
-        QTest::mouseClick(button("按钮7"), Qt::LeftButton);
+        WhenModalMatches(IsImportBrowser, [&](QWidget *w) {
+            auto *dialog = static_cast<QFileDialog *>(w);
+            report += describeDialog(QStringLiteral("import"), dialog);
+            PressKey(dialog, Qt::Key_Escape);
+        });
+        rig.click(Button::Import);
 
-        window->close();
+        rig.window()->close();
     });
 
-    const int code = program.ProgramStart();
+    const int code = rig.program().ProgramStart();
     platform::Runtime::Shutdown();
     report.append(QStringLiteral("saved=") +
                   QString::fromLatin1(ContentOf(target).toPercentEncoding()));

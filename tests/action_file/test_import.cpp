@@ -1,14 +1,14 @@
 // Import: a file chosen in the real browser lands in the table byte for byte,
 // line i in row i and field j in column j, by the splitting rule; whatever
 // the file holds, the table ends up as the rule says and nothing else moves.
+#include "actions.h"
 #include "dialogs.h"
-#include "program.h"
+#include "files.h"
 
-#include "core/split.h"
 #include "platform/editbox.h"
-#include "platform/serialport.h"
 #include "support/modal.h"
-#include "support/pty_device.h"
+#include "support/process_stats.h"
+#include "support/reference_cut.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -25,6 +25,7 @@
 
 using namespace actionfile;
 using panel::Edition;
+using testing::PanelRig;
 
 Q_DECLARE_METATYPE(QList<actionfile::Row>)
 
@@ -41,52 +42,19 @@ QByteArray utf16(const QString &text, QStringConverter::Encoding encoding, bool 
     return encoder.encode(text);
 }
 
-// What the table should hold after importing `text` into a table full of
-// "old": the whole-text rule, applied directly.
+// What the table should hold after importing a file into a table full of
+// "old": the rule, by the tests' own cut, which shares no code with the
+// program's.
 QList<Row> byTheRule(const QByteArray &fileBytes)
 {
-    const qsizetype zero = fileBytes.indexOf('\0');
-    const QByteArray text = zero < 0 ? fileBytes : fileBytes.left(zero);
     QList<Row> rows(100, kOldRow);
-    const QList<QByteArray> lines = panel::SplitText(text, "\r\n");
-    for (int i = 0; i < lines.size() && i < 100; ++i) {
-        const QList<QByteArray> fields = panel::SplitText(lines.at(i), ",");
-        for (int j = 0; j < fields.size() && j < 4; ++j)
-            rows[i][j] = fields.at(j);
+    const QList<QList<QByteArray>> cells = testing::ReferenceCells(fileBytes, 100, 4);
+    for (int i = 0; i < cells.size(); ++i) {
+        for (int j = 0; j < cells.at(i).size(); ++j)
+            rows[i][j] = cells.at(i).at(j);
     }
     return rows;
 }
-
-#ifdef Q_OS_LINUX
-// The process's peak resident memory in KiB since the last reset.
-qint64 peakMemoryKb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong();
-    }
-    return -1;
-}
-
-// Starts measuring the peak anew; false where the system does not allow it,
-// or where the address sanitizer keeps freed memory in quarantine (so the
-// peak says nothing about what the program holds).
-bool resetPeakMemory()
-{
-#if defined(__SANITIZE_ADDRESS__)
-    return false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    return false;
-#endif
-#endif
-    QFile refs(QStringLiteral("/proc/self/clear_refs"));
-    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1 && refs.flush();
-}
-#endif
 
 // A file of `bytes` bytes made of `line` over and over, written a block at a
 // time so that the test itself holds little of it.
@@ -134,10 +102,10 @@ private Q_SLOTS:
 private:
     QString path(const QString &name) const { return dir_.filePath(name); }
     // Chooses the file in the browser and imports it.
-    void importFile(const Program &program, const QString &file)
+    void importFile(const PanelRig &rig, const QString &file)
     {
         ChooseInNextFileDialog(file, Press::Key);
-        program.import();
+        rig.click(Button::Import);
     }
     QTemporaryDir dir_;
     std::unique_ptr<ModalWatchdog> watchdog_;
@@ -178,16 +146,16 @@ void ImportTest::singleLineLandsInItsRow()
     QFETCH(QByteArray, line);
     QFETCH(Row, row);
 
-    Program program;
-    program.fillTable(kOld);
+    PanelRig rig(Edition::Chinese());
+    FillTable(rig, kOld);
     const QString file = path(QStringLiteral("line.txt"));
     // The next line goes to the next row, also after an empty one.
     WriteFile(file, line + "\r\n1,2,3,4\r\n");
-    importFile(program, file);
+    importFile(rig, file);
 
-    QCOMPARE(program.row(1), row);
-    QCOMPARE(program.row(2), (Row{"1", "2", "3", "4"}));
-    QCOMPARE(program.row(3), kOldRow);
+    QCOMPARE(rig.row(1), row);
+    QCOMPARE(rig.row(2), (Row{"1", "2", "3", "4"}));
+    QCOMPARE(rig.row(3), kOldRow);
 }
 
 void ImportTest::wholeFileLandsByTheRule_data()
@@ -248,101 +216,95 @@ void ImportTest::wholeFileLandsByTheRule()
     QFETCH(QByteArray, file);
     QFETCH(QList<Row>, rows);
 
-    Program program;
-    program.fillTable(kOld);
+    PanelRig rig(Edition::Chinese());
+    FillTable(rig, kOld);
     const QString name = path(QStringLiteral("actions.txt"));
     WriteFile(name, file);
-    importFile(program, name);
+    importFile(rig, name);
 
     QList<Row> expected = rows;
     while (expected.size() < 100)
         expected.append(kOldRow);
-    QCOMPARE(program.table(), expected);
+    QCOMPARE(rig.table(), expected);
     QCOMPARE(byTheRule(file), expected); // the fixture agrees with the rule
 }
 
 void ImportTest::shorterFileLeavesLaterRecordsAndStateAlone()
 {
-    Program program;
+    PanelRig rig(Edition::Chinese());
     for (int i = 0; i < 10; ++i) {
-        program.record();
-        program.nudge(1, 1);
+        Record(rig);
+        rig.keyOnSlider(1, Qt::Key_Right, 1);
     }
-    const QList<Row> before = program.table();
-    const QByteArray actionText = program.panel.actionText;
-    const platform::EGrid::Cell focus = program.grid()->FocusCell();
+    const QList<Row> before = rig.table();
+    const QByteArray actionText = rig.program().actionText;
+    const platform::EGrid::Cell focus = rig.grid()->FocusCell();
 
     const QString file = path(QStringLiteral("three.txt"));
     WriteFile(file, "1,2,3,4\r\n5,6,7,8\r\n9,10,11,12\r\n");
-    importFile(program, file);
+    importFile(rig, file);
 
-    QCOMPARE(program.row(1), (Row{"1", "2", "3", "4"}));
-    QCOMPARE(program.row(2), (Row{"5", "6", "7", "8"}));
-    QCOMPARE(program.row(3), (Row{"9", "10", "11", "12"}));
-    QCOMPARE(program.table().mid(3), before.mid(3));
-    QCOMPARE(program.row(10), (Row{"89", "100", "80", "120"}));
+    QCOMPARE(rig.row(1), (Row{"1", "2", "3", "4"}));
+    QCOMPARE(rig.row(2), (Row{"5", "6", "7", "8"}));
+    QCOMPARE(rig.row(3), (Row{"9", "10", "11", "12"}));
+    QCOMPARE(rig.table().mid(3), before.mid(3));
+    QCOMPARE(rig.row(10), (Row{"89", "100", "80", "120"}));
     // Import touches cells only.
-    QCOMPARE(program.panel.recordCount, 10);
-    QCOMPARE(program.panel.actionText, actionText);
-    QCOMPARE(program.grid()->FocusCell(), focus);
+    QCOMPARE(rig.program().recordCount, 10);
+    QCOMPARE(rig.program().actionText, actionText);
+    QCOMPARE(rig.grid()->FocusCell(), focus);
     // The next record still goes below the recorded ones.
-    program.record();
-    QCOMPARE(program.row(11), (Row{"90", "100", "80", "120"}));
+    Record(rig);
+    QCOMPARE(rig.row(11), (Row{"90", "100", "80", "120"}));
 }
 
 void ImportTest::gbkTextShowsDecodedAndKeepsItsBytes()
 {
-    Program program;
+    PanelRig rig(Edition::Chinese());
     const QString file = path(QStringLiteral("gbk.txt"));
     const QByteArray notGbk("\xff\x30\x80\x7f");
     WriteFile(file, gbk(QStringLiteral("爪舵机,大臂,")) + notGbk + "\r\n");
-    importFile(program, file);
+    importFile(rig, file);
 
-    platform::EGridModel *model = program.grid()->Model();
+    platform::EGridModel *model = rig.grid()->Model();
     QCOMPARE(model->data(model->index(0, 0), Qt::DisplayRole).toString(), QStringLiteral("爪舵机"));
     QCOMPARE(model->data(model->index(0, 1), Qt::DisplayRole).toString(), QStringLiteral("大臂"));
-    QCOMPARE(program.row(1), (Row{gbk(QStringLiteral("爪舵机")), gbk(QStringLiteral("大臂")), notGbk, ""}));
+    QCOMPARE(rig.row(1), (Row{gbk(QStringLiteral("爪舵机")), gbk(QStringLiteral("大臂")), notGbk, ""}));
 }
 
-// Opens COM1 (the arm) and sets the fastest replay.
-void connectArm(const Program &program, testing::PtyDevice &arm)
+// A rig with the arm's port open and the fastest replay.
+void connectArm(PanelRig &rig)
 {
-    program.click("按钮1");
-    QVERIFY(program.panel.window()->Control<platform::SerialPort>(QStringLiteral("端口1"))->IsOpen());
-    program.panel.window()->Control<platform::EditBox>(QStringLiteral("编辑框9"))->SetContent(QStringLiteral("20"));
-    arm.takeSent();
+    QVERIFY(rig.arm().ok());
+    QVERIFY(rig.openPort());
+    rig.speedBox()->SetContent(QStringLiteral("20"));
+    QCOMPARE(rig.arm().takeSent(), QByteArray());
 }
 
 void ImportTest::cellBytesReachTheSerialLineUnchanged()
 {
-    testing::PtyDevice arm;
-    QVERIFY(arm.ok());
-    testing::ScopedResolver resolver({{1, arm.path()}});
-    Program program;
-    connectArm(program, arm);
+    PanelRig rig(Edition::Chinese());
+    connectArm(rig);
 
     // Bytes that are no GBK text, control bytes and a Chinese character.
     const Row cells{"\xff\x01", "\x7f\x1b\xfe\xff", gbk(QStringLiteral("中")), "\x81\x40x"};
     const QString file = path(QStringLiteral("odd.txt"));
     WriteFile(file, cells[0] + "," + cells[1] + "," + cells[2] + "," + cells[3] + "\r\n");
-    importFile(program, file);
-    QCOMPARE(program.row(1), cells);
+    importFile(rig, file);
+    QCOMPARE(rig.row(1), cells);
 
     testing::ModalCloser closer;
-    program.click("按钮3");
+    rig.click(Button::Run);
     const QByteArray command = cells[0] + "a" + cells[1] + "b" + cells[2] + "c" + cells[3] + "d";
-    QCOMPARE(arm.takeAtLeast(command.size()), command);
+    QCOMPARE(rig.arm().takeSent(), command);
     QCOMPARE(closer.texts(), QStringList{QStringLiteral("运行结束")});
 }
 
 void ImportTest::importDuringAReplayFeedsItsNextRows()
 {
-    testing::PtyDevice arm;
-    QVERIFY(arm.ok());
-    testing::ScopedResolver resolver({{1, arm.path()}});
-    Program program;
-    connectArm(program, arm);
-    program.record(2);
+    PanelRig rig(Edition::Chinese());
+    connectArm(rig);
+    Record(rig, 2);
 
     const QString file = path(QStringLiteral("new.txt"));
     WriteFile(file, "9,9,9,9\r\n1,2,3,4\r\n5,6,7,8\r\n");
@@ -350,15 +312,15 @@ void ImportTest::importDuringAReplayFeedsItsNextRows()
     // which it has already read.
     QTimer::singleShot(0, this, [&] {
         ChooseInNextFileDialog(file, Press::Key);
-        program.import();
+        rig.click(Button::Import);
     });
     testing::ModalCloser closer;
-    program.click("按钮3");
+    rig.click(Button::Run);
 
     const QByteArray sent = QByteArray("80a100b80c120d") + "1a2b3c4d" + "5a6b7c8d";
-    QCOMPARE(arm.takeAtLeast(sent.size()), sent);
+    QCOMPARE(rig.arm().takeSent(), sent);
     QCOMPARE(closer.texts(), QStringList{QStringLiteral("运行结束")});
-    QCOMPARE(program.row(1), (Row{"9", "9", "9", "9"}));
+    QCOMPARE(rig.row(1), (Row{"9", "9", "9", "9"}));
 }
 
 void ImportTest::savedFileImportsBackExactly_data()
@@ -378,24 +340,24 @@ void ImportTest::savedFileImportsBackExactly()
     const QString file = path(QStringLiteral("round trip.txt"));
     QList<Row> recorded;
     {
-        Program saver(savedByEnglish ? Edition::English() : Edition::Chinese());
+        PanelRig saver(savedByEnglish);
         for (int k = 1; k <= 4; ++k) {
-            saver.nudge(k, 3 * k);
-            saver.record();
+            saver.keyOnSlider(k, Qt::Key_Right, 3 * k);
+            Record(saver);
         }
         recorded = saver.table().mid(0, 4);
         ChooseInNextFileDialog(file, Press::Key);
-        saver.save();
+        saver.click(Button::Save);
         // The importing side of the same program: after a clear.
         if (savedByEnglish == importedByEnglish) {
-            saver.clear();
+            saver.click(Button::Clear);
             importFile(saver, file);
             QCOMPARE(saver.table().mid(0, 4), recorded);
             QCOMPARE(saver.row(5), Row());
             return;
         }
     }
-    Program importer(importedByEnglish ? Edition::English() : Edition::Chinese());
+    PanelRig importer(importedByEnglish);
     importFile(importer, file);
     QCOMPARE(importer.table().mid(0, 4), recorded);
     QCOMPARE(importer.row(5), Row());
@@ -414,16 +376,16 @@ void ImportTest::browserIsTitledInTheEditionsLanguage()
 {
     QFETCH(bool, english);
     QFETCH(QString, title);
-    Program program(english ? Edition::English() : Edition::Chinese());
-    program.record();
-    const QList<Row> before = program.table();
+    PanelRig rig(english);
+    Record(rig);
+    const QList<Row> before = rig.table();
     Offered offered;
     CancelNextFileDialog(Press::Button, &offered);
-    program.import();
+    rig.click(Button::Import);
     QVERIFY(offered.seen);
     QCOMPARE(offered.objectName, QStringLiteral("browseDialog"));
     QCOMPARE(offered.title, title);
-    QCOMPARE(program.table(), before); // cancelled: nothing changes
+    QCOMPARE(rig.table(), before); // cancelled: nothing changes
 }
 
 void ImportTest::nothingChangesWhenNoFileIsRead_data()
@@ -440,10 +402,10 @@ void ImportTest::nothingChangesWhenNoFileIsRead_data()
 void ImportTest::nothingChangesWhenNoFileIsRead()
 {
     QFETCH(QString, how);
-    Program program;
-    program.fillTable(kOld);
-    program.record(2);
-    const QList<Row> before = program.table();
+    PanelRig rig(Edition::Chinese());
+    FillTable(rig, kOld);
+    Record(rig, 2);
+    const QList<Row> before = rig.table();
 
     const QString file = path(QStringLiteral("chosen-") + QString(how).replace(' ', '-'));
     if (how == QLatin1String("folder"))
@@ -454,7 +416,7 @@ void ImportTest::nothingChangesWhenNoFileIsRead()
     QString refusal;
     bool stayedOpen = false;
     WhenModalMatches(
-        [](QWidget *w) { return w->objectName() == QLatin1String("browseDialog"); },
+        IsImportBrowser,
         [&](QWidget *w) {
             if (how == QLatin1String("esc")) {
                 PressKey(w, Qt::Key_Escape);
@@ -474,9 +436,9 @@ void ImportTest::nothingChangesWhenNoFileIsRead()
             if (stayedOpen)
                 PressKey(w, Qt::Key_Escape);
         });
-    program.import();
+    rig.click(Button::Import);
 
-    QCOMPARE(program.table(), before);
+    QCOMPARE(rig.table(), before);
     QCOMPARE(stayedOpen, how == QLatin1String("folder") || how == QLatin1String("missing"));
     if (how == QLatin1String("missing"))
         QVERIFY2(refusal.contains(QStringLiteral("chosen-missing")), qPrintable(refusal));
@@ -498,15 +460,15 @@ void ImportTest::binaryFileLandsByTheRule()
     bytes.append('\0');
     bytes.append("1,2,3,4\r\n");
 
-    Program program;
-    program.fillTable(kOld);
+    PanelRig rig(Edition::Chinese());
+    FillTable(rig, kOld);
     const QString file = path(QStringLiteral("binary.bin"));
     WriteFile(file, bytes);
-    importFile(program, file);
+    importFile(rig, file);
 
     const QList<Row> expected = byTheRule(bytes);
     QVERIFY(expected.at(1) != kOldRow); // the file does reach several rows
-    QCOMPARE(program.table(), expected);
+    QCOMPARE(rig.table(), expected);
 }
 
 void ImportTest::largeFileImportsWithoutMemoryOfItsSize_data()
@@ -529,44 +491,31 @@ void ImportTest::largeFileImportsWithoutMemoryOfItsSize()
 
     const QString file = path(QStringLiteral("large.txt"));
     writeLargeFile(file, line, 30 * 1024 * 1024);
-    Program program;
-    program.fillTable(kOld);
+    PanelRig rig(Edition::Chinese());
+    FillTable(rig, kOld);
     // A first import, so that the peak below belongs to the large file alone.
     const QString small = path(QStringLiteral("small.txt"));
     WriteFile(small, "1,2,3,4\r\n");
-    importFile(program, small);
-    program.fillTable(kOld);
-#ifdef Q_OS_LINUX
-    const bool measured = resetPeakMemory();
-    const qint64 peakBefore = peakMemoryKb();
+    importFile(rig, small);
+    FillTable(rig, kOld);
+    // Where the address sanitizer keeps freed memory in quarantine the peak
+    // says nothing about what the program holds.
+#ifdef ARMPANEL_TEST_ASAN
+    const bool measured = false;
+#else
+    const bool measured = testing::ResetPeakResident();
 #endif
-    importFile(program, file);
-#ifdef Q_OS_LINUX
-    const qint64 grown = peakMemoryKb() - peakBefore;
+    const qint64 peakBefore = testing::PeakResidentKiB();
+    importFile(rig, file);
+    const qint64 grown = testing::PeakResidentKiB() - peakBefore;
     if (measured)
         QVERIFY2(grown < 8 * 1024, qPrintable(QStringLiteral("peak grew by %1 KiB").arg(grown)));
     else
         qWarning("peak memory not measured here");
-#endif
-    QCOMPARE(program.table(), rows);
+    QCOMPARE(rig.table(), rows);
 }
 
 #ifdef Q_OS_LINUX
-namespace {
-// Bytes this process has read through read() and its kin so far.
-qint64 bytesReadSoFar()
-{
-    QFile io(QStringLiteral("/proc/self/io"));
-    if (!io.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : io.readAll().split('\n')) {
-        if (line.startsWith("rchar:"))
-            return line.mid(6).trimmed().toLongLong();
-    }
-    return -1;
-}
-} // namespace
-
 void ImportTest::readingStopsOnceAHundredLinesAreIn()
 {
     // A file far larger than the hundred lines that can land: the import
@@ -581,13 +530,13 @@ void ImportTest::readingStopsOnceAHundredLinesAreIn()
         for (qint64 written = 0; written < 64 * 1024 * 1024; written += block.size())
             QCOMPARE(out.write(block), block.size());
     }
-    Program program;
-    const qint64 before = bytesReadSoFar();
+    PanelRig rig(Edition::Chinese());
+    const qint64 before = testing::BytesReadSoFar();
     QVERIFY(before >= 0);
-    importFile(program, file);
-    const qint64 read = bytesReadSoFar() - before;
+    importFile(rig, file);
+    const qint64 read = testing::BytesReadSoFar() - before;
 
-    QCOMPARE(program.table(), QList<Row>(100, Row{"80", "100", "80", "120"}));
+    QCOMPARE(rig.table(), QList<Row>(100, Row{"80", "100", "80", "120"}));
     QVERIFY2(read < 4 * 1024 * 1024, qPrintable(QStringLiteral("%1 bytes were read").arg(read)));
 }
 #endif

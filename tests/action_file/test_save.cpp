@@ -1,8 +1,9 @@
 // Save: every action recorded since start goes to the file the operator
 // names in the real save dialog, replacing its whole content; a failed write
 // says so and leaves the old file as it was.
+#include "actions.h"
 #include "dialogs.h"
-#include "program.h"
+#include "files.h"
 
 #include "platform/dialogs.h"
 #include "support/modal.h"
@@ -36,6 +37,7 @@
 
 using namespace actionfile;
 using panel::Edition;
+using testing::PanelRig;
 
 namespace {
 
@@ -116,23 +118,23 @@ void SaveTest::savedFileHoldsExactlyTheRecordedActions()
     QFETCH(bool, fileExistedBefore);
     QFETCH(QByteArray, expected);
 
-    Program program;
+    PanelRig rig(Edition::Chinese());
     if (scenario == 1)
-        program.record(2);
+        Record(rig, 2);
     if (scenario == 2) {
-        program.record();
-        program.nudge(1, 1);
-        program.record();
-        program.nudge(2, 2);
-        program.record();
-        program.clear();
-        program.nudge(3, 3);
-        program.record();
-        program.nudge(4, 4);
-        program.record();
+        Record(rig);
+        rig.keyOnSlider(1, Qt::Key_Right, 1);
+        Record(rig);
+        rig.keyOnSlider(2, Qt::Key_Right, 2);
+        Record(rig);
+        rig.click(Button::Clear);
+        rig.keyOnSlider(3, Qt::Key_Right, 3);
+        Record(rig);
+        rig.keyOnSlider(4, Qt::Key_Right, 4);
+        Record(rig);
         // Only the two after the clear are still in the table.
-        QCOMPARE(program.row(3), Row());
-        QCOMPARE(program.row(2), (Row{"81", "102", "83", "124"}));
+        QCOMPARE(rig.row(3), Row());
+        QCOMPARE(rig.row(2), (Row{"81", "102", "83", "124"}));
     }
     // No extension is added or expected.
     const QString target = path(QStringLiteral("actions"));
@@ -143,38 +145,38 @@ void SaveTest::savedFileHoldsExactlyTheRecordedActions()
     ChooseInNextFileDialog(target, Press::Key);
     if (fileExistedBefore)
         AnswerNextQuestion(QDialogButtonBox::Yes, &question);
-    program.save();
+    rig.click(Button::Save);
 
     QCOMPARE(question.isEmpty(), !fileExistedBefore);
     QCOMPARE(EntriesOf(dir_.path()), QStringList{QStringLiteral("actions")});
     QCOMPARE(ContentOf(target), expected);
-    QCOMPARE(program.panel.actionText, expected); // saving changes nothing
+    QCOMPARE(rig.program().actionText, expected); // saving changes nothing
 }
 
 void SaveTest::saveReplacesTheWholeOldFile()
 {
-    Program program;
+    PanelRig rig(Edition::Chinese());
     const QString target = path(QStringLiteral("arm.txt"));
     // A longer old file: what a save does not replace would show behind it.
     WriteFile(target, QByteArray(4000, 'x'));
-    program.record(2);
+    Record(rig, 2);
     ChooseInNextFileDialog(target, Press::Button);
     AnswerNextQuestion(QDialogButtonBox::Yes);
-    program.save();
+    rig.click(Button::Save);
     QCOMPARE(ContentOf(target), kDefaultLine + kDefaultLine);
 
-    program.record();
+    Record(rig);
     ChooseInNextFileDialog(target, Press::Key);
     AnswerNextQuestion(QDialogButtonBox::Yes);
-    program.save();
+    rig.click(Button::Save);
     QCOMPARE(ContentOf(target), kDefaultLine + kDefaultLine + kDefaultLine);
     QCOMPARE(EntriesOf(dir_.path()), QStringList{QStringLiteral("arm.txt")});
 }
 
 void SaveTest::overwriteQuestionAnsweredNoKeepsTheFile()
 {
-    Program program;
-    program.record();
+    PanelRig rig(Edition::Chinese());
+    Record(rig);
     const QString target = path(QStringLiteral("keep.txt"));
     WriteFile(target, QByteArrayLiteral("precious"));
 
@@ -189,7 +191,7 @@ void SaveTest::overwriteQuestionAnsweredNoKeepsTheFile()
             dialogStayedOpen = w->isVisible();
             PressKey(w, Qt::Key_Escape);
         });
-    program.save();
+    rig.click(Button::Save);
 
     QVERIFY2(question.contains(QStringLiteral("keep.txt")), qPrintable(question));
     QVERIFY(dialogStayedOpen);
@@ -198,8 +200,8 @@ void SaveTest::overwriteQuestionAnsweredNoKeepsTheFile()
 
 void SaveTest::cancelWritesNothingAndNextDialogOffersTheLastPath()
 {
-    Program program;
-    program.record();
+    PanelRig rig(Edition::Chinese());
+    Record(rig);
 
     // Cancelled with a name typed: nothing is created.
     WhenModalMatches(
@@ -208,33 +210,34 @@ void SaveTest::cancelWritesNothingAndNextDialogOffersTheLastPath()
             TypeName(w, dir_.filePath(QStringLiteral("typed-then-cancelled")));
             PressKey(w, Qt::Key_Escape);
         });
-    program.save();
+    rig.click(Button::Save);
     QCOMPARE(EntriesOf(dir_.path()), QStringList());
 
     const QString target = path(QStringLiteral("chosen.txt"));
     ChooseInNextFileDialog(target, Press::Key);
-    program.save();
+    rig.click(Button::Save);
     const QByteArray saved = ContentOf(target);
     QCOMPARE(saved, kDefaultLine);
 
-    program.record();
+    Record(rig);
     Offered first, second;
     CancelNextFileDialog(Press::Key, &first);
-    program.save();
+    rig.click(Button::Save);
     CancelNextFileDialog(Press::Button, &second);
-    program.save();
+    rig.click(Button::Save);
     QCOMPARE(ContentOf(target), saved);
     QCOMPARE(EntriesOf(dir_.path()), QStringList{QStringLiteral("chosen.txt")});
     for (const Offered &offered : {first, second}) {
         QVERIFY(offered.seen);
         QCOMPARE(offered.folder, QDir(dir_.path()).absolutePath());
         QCOMPARE(offered.name, QStringLiteral("chosen.txt"));
+        QCOMPARE(offered.selected, QStringList{QDir(dir_.path()).absoluteFilePath(QStringLiteral("chosen.txt"))});
     }
 
     // The offered path is taken as it is.
     ChooseInNextFileDialog(target, Press::Key);
     AnswerNextQuestion(QDialogButtonBox::Yes);
-    program.save();
+    rig.click(Button::Save);
     QCOMPARE(ContentOf(target), kDefaultLine + kDefaultLine);
 }
 
@@ -244,21 +247,23 @@ void SaveTest::secondSaveStartsInTheApplicationDataFolder()
     QVERIFY(appData.startsWith(qEnvironmentVariable("XDG_DATA_HOME")));
     QVERIFY(QDir().mkpath(appData));
 
-    Program program;
+    PanelRig rig(Edition::Chinese());
     Offered first, second;
     CancelNextFileDialog(Press::Key, &first);
-    program.save();
+    rig.click(Button::Save);
     CancelNextFileDialog(Press::Key, &second);
-    program.save();
+    rig.click(Button::Save);
     QVERIFY(first.seen && second.seen);
     QCOMPARE(second.folder, QDir(appData).absolutePath());
     QCOMPARE(second.name, QString());
+    // No name offered: accepted at once it would name the folder itself.
+    QCOMPARE(second.selected, QStringList{QDir(appData).absolutePath()});
 }
 
 void SaveTest::nameInAMissingFolderIsRefused()
 {
-    Program program;
-    program.record();
+    PanelRig rig(Edition::Chinese());
+    Record(rig);
     const QString target = path(QStringLiteral("no-such-folder/actions.txt"));
 
     QString warning;
@@ -272,7 +277,7 @@ void SaveTest::nameInAMissingFolderIsRefused()
             dialogStayedOpen = w->isVisible();
             PressKey(w, Qt::Key_Escape);
         });
-    program.save();
+    rig.click(Button::Save);
 
     QVERIFY(dialogStayedOpen);
     QVERIFY2(warning.contains(QStringLiteral("no-such-folder")), qPrintable(warning));
@@ -281,10 +286,10 @@ void SaveTest::nameInAMissingFolderIsRefused()
 
 void SaveTest::dialogHasTheToolkitsOwnTitleAndNoFileTypes()
 {
-    Program program;
+    PanelRig rig(Edition::Chinese());
     Offered offered;
     CancelNextFileDialog(Press::Button, &offered);
-    program.save();
+    rig.click(Button::Save);
     QVERIFY(offered.seen);
     QCOMPARE(offered.objectName, QStringLiteral("saveDialog"));
     QCOMPARE(offered.title, QFileDialog::tr("Save As"));
@@ -306,8 +311,8 @@ void SaveTest::failedSaveIsReportedInTheEditionsLanguage()
     QFETCH(bool, english);
     QFETCH(QString, message);
 
-    Program program(english ? Edition::English() : Edition::Chinese());
-    program.record(2);
+    PanelRig rig(english);
+    Record(rig, 2);
     // The name is free when the dialog closes; by the time the file is
     // written, a folder has taken it (another program, or the operator in a
     // second window). A folder cannot be replaced by a file, not even by root.
@@ -323,7 +328,7 @@ void SaveTest::failedSaveIsReportedInTheEditionsLanguage()
             PressKey(w, Qt::Key_Return);
         });
     testing::ModalCloser closer;
-    program.save();
+    rig.click(Button::Save);
 
     QCOMPARE(closer.seen().size(), 1);
     const testing::SeenBox &box = closer.seen().first();
@@ -423,9 +428,9 @@ bool becomeOrdinaryUser()
 
 int childMain(const ChildPlan &plan)
 {
-    Program program(plan.english ? Edition::English() : Edition::Chinese());
-    program.recordRounds(plan.rounds);
-    program.record(plan.records);
+    PanelRig rig(plan.english);
+    RecordRounds(rig, plan.rounds);
+    Record(rig, plan.records);
 
     struct rlimit core {0, 0};
     setrlimit(RLIMIT_CORE, &core);
@@ -446,7 +451,7 @@ int childMain(const ChildPlan &plan)
     // A write that stops moving is given up after a few seconds: the message
     // may come well after the click.
     CloseNextProgramMessage(&seen, 60000);
-    program.save();
+    rig.click(Button::Save);
     if (setrlimit(RLIMIT_FSIZE, &usual) != 0)
         return 3;
 
@@ -457,11 +462,11 @@ int childMain(const ChildPlan &plan)
         SeenMessage later;
         ChooseInNextFileDialog(plan.after, Press::Key);
         CloseNextProgramMessage(&later);
-        program.save();
-        const bool ok = !later.seen && ContentOf(plan.after) == program.panel.actionText;
+        rig.click(Button::Save);
+        const bool ok = !later.seen && ContentOf(plan.after) == rig.program().actionText;
         out << "after=" << (ok ? "ok" : "bad") << "\n";
     }
-    out << "actions=" << program.panel.actionText.size() << "\n";
+    out << "actions=" << rig.program().actionText.size() << "\n";
     return 0;
 }
 
@@ -843,15 +848,15 @@ void SaveTest::saveIntoANamedPipeWritesThroughIt()
             ::close(fd);
     });
 
-    Program program;
+    PanelRig rig(Edition::Chinese());
     if (who == PipeReader::SlowButSteady) {
-        program.recordRounds(100); // far more than the pipe holds
+        RecordRounds(rig, 100); // far more than the pipe holds
 #ifdef Q_OS_LINUX
         // A small pipe, so the writer keeps waiting on the reader throughout.
         QVERIFY(::fcntl(fd, F_SETPIPE_SZ, 4096) >= 0);
 #endif
     } else {
-        program.record(2);
+        Record(rig, 2);
     }
 
     // Reads a little at a time, with pauses, until the writer is done: far
@@ -881,7 +886,7 @@ void SaveTest::saveIntoANamedPipeWritesThroughIt()
     AnswerNextQuestion(QDialogButtonBox::Yes);
     if (who == PipeReader::Nobody)
         CloseNextProgramMessage(&seen);
-    program.save();
+    rig.click(Button::Save);
     if (slow.joinable())
         slow.join();
 
@@ -897,8 +902,8 @@ void SaveTest::saveIntoANamedPipeWritesThroughIt()
         break;
     }
     case PipeReader::SlowButSteady:
-        QCOMPARE(got.size(), program.panel.actionText.size());
-        QVERIFY(got == program.panel.actionText);
+        QCOMPARE(got.size(), rig.program().actionText.size());
+        QVERIFY(got == rig.program().actionText);
         break;
     case PipeReader::Nobody:
         QVERIFY(seen.seen);

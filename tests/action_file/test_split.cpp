@@ -1,12 +1,17 @@
 // The splitting rule of action files, for lines ("\r\n") and fields (","),
 // whole and streamed: a text that arrives in chunks, cut anywhere, splits
-// exactly as the whole text does.
+// exactly as the rule says, and so does the import's cut into cells. Beyond
+// the hand-written cases the cuts are held against the tests' own cut, which
+// shares no code with the program's splitter.
 #include "core/split.h"
+#include "support/reference_cut.h"
 
 #include <QtTest>
 
+using panel::CellCutter;
 using panel::SplitText;
 using panel::Splitter;
+using testing::ReferenceCut;
 
 using Items = QList<QByteArray>;
 
@@ -40,6 +45,44 @@ Items splitInChunks(const QByteArray &text, const QByteArray &separator, const Q
     return items;
 }
 
+// Feeds the import's cutter the text cut at the given places, as the import
+// does: no more once every line that can land is in.
+QList<Items> cellsInChunks(const QByteArray &text, qsizetype maxLines, qsizetype maxFields,
+                           const QList<int> &cuts)
+{
+    CellCutter cutter(maxLines, maxFields);
+    int from = 0;
+    for (int cut : cuts) {
+        if (cutter.Full())
+            break;
+        cutter.Feed(QByteArrayView(text).sliced(from, cut - from));
+        from = cut;
+    }
+    if (!cutter.Full())
+        cutter.Feed(QByteArrayView(text).sliced(from));
+    cutter.Finish();
+    return cutter.Rows();
+}
+
+// Every way of cutting a text of n bytes to try: every chunk size, from
+// single bytes to the whole text, and every cut into up to three chunks,
+// empty chunks included.
+QList<QList<int>> cutsToTry(int n)
+{
+    QList<QList<int>> all;
+    for (int size = 1; size <= n; ++size) {
+        QList<int> cuts;
+        for (int at = size; at < n; at += size)
+            cuts.append(at);
+        all.append(cuts);
+    }
+    for (int a = 0; a <= n; ++a) {
+        for (int b = a; b <= n; ++b)
+            all.append({a, b});
+    }
+    return all;
+}
+
 QString describe(const QList<int> &cuts)
 {
     QStringList parts;
@@ -57,6 +100,8 @@ private Q_SLOTS:
     void splitsByTheRule();
     void chunksSplitAsTheWholeText_data();
     void chunksSplitAsTheWholeText();
+    void importCutsCellsByTheRuleInAnyChunks_data();
+    void importCutsCellsByTheRuleInAnyChunks();
     void splitterServesAnotherTextAfterFinish();
 };
 
@@ -118,6 +163,8 @@ void SplitTest::splitsByTheRule()
     QFETCH(QByteArray, separator);
     QFETCH(Items, items);
     QCOMPARE(SplitText(text, separator), items);
+    // The independent cut the other tests rely on says the same.
+    QCOMPARE(ReferenceCut(text, separator), items);
 }
 
 void SplitTest::chunksSplitAsTheWholeText_data()
@@ -139,22 +186,41 @@ void SplitTest::chunksSplitAsTheWholeText()
 {
     QFETCH(QByteArray, text);
     QFETCH(QByteArray, separator);
-    const Items whole = SplitText(text, separator);
-    const int n = int(text.size());
+    const Items whole = ReferenceCut(text, separator);
+    QCOMPARE(SplitText(text, separator), whole);
 
-    // Every chunk size, from single bytes to the whole text.
-    for (int size = 1; size <= n; ++size) {
-        QList<int> cuts;
-        for (int at = size; at < n; at += size)
-            cuts.append(at);
+    for (const QList<int> &cuts : cutsToTry(int(text.size())))
         QVERIFY2(splitInChunks(text, separator, cuts) == whole, qPrintable(describe(cuts)));
-    }
-    // Every way of cutting it into up to three chunks, empty chunks included.
-    for (int a = 0; a <= n; ++a) {
-        for (int b = a; b <= n; ++b) {
-            const QList<int> cuts{a, b};
-            QVERIFY2(splitInChunks(text, separator, cuts) == whole, qPrintable(describe(cuts)));
-        }
+}
+
+void SplitTest::importCutsCellsByTheRuleInAnyChunks_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<int>("maxLines");
+    QTest::addColumn<int>("maxFields");
+
+    const QByteArray actions("80,100,80,120\r\n90,100\r\n\r\n7,,8,9,10,11\r\n12");
+    const QByteArray gbk("\xd6\xd0,\x81,\r\n\x81\r\n,\xce\xc4,,\r\n\x81");
+    const QByteArray ends("\r\r\n,\r,\r\n\r\n\r,\n\r");
+    QTest::newRow("action lines, the import's limits") << actions << 100 << 4;
+    QTest::newRow("action lines, fewer lines and fields than given") << actions << 2 << 2;
+    QTest::newRow("GBK lead bytes at every boundary") << gbk << 100 << 4;
+    QTest::newRow("GBK lead bytes, one field of one line") << gbk << 1 << 1;
+    QTest::newRow("CR and LF at boundaries") << ends << 100 << 4;
+    QTest::newRow("CR and LF, two lines") << ends << 2 << 4;
+}
+
+void SplitTest::importCutsCellsByTheRuleInAnyChunks()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(int, maxLines);
+    QFETCH(int, maxFields);
+    const QList<Items> expected = testing::ReferenceCells(text, maxLines, maxFields);
+    QVERIFY(!expected.isEmpty());
+
+    for (const QList<int> &cuts : cutsToTry(int(text.size()))) {
+        QVERIFY2(cellsInChunks(text, maxLines, maxFields, cuts) == expected,
+                 qPrintable(describe(cuts)));
     }
 }
 

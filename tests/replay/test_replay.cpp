@@ -3,10 +3,13 @@
 // operator does while the replay waits between rows.
 #include "replay_watch.h"
 #include "support/modal.h"
-#include "support/panel_harness.h"
+#include "support/rig.h"
 
 #include "platform/dialogs.h"
+#include "platform/editbox.h"
+#include "platform/egrid.h"
 #include "platform/text.h"
+#include "platform/window.h"
 
 #include <QFileDialog>
 #include <QLineEdit>
@@ -15,9 +18,11 @@
 #include <QtTest>
 
 using panel::Edition;
+using testing::Button;
 using testing::FocusLog;
 using testing::OnceWhen;
-using testing::PanelHarness;
+using testing::PanelRig;
+using testing::Servo;
 
 namespace {
 
@@ -25,20 +30,18 @@ namespace {
 // real one in which the test can act.
 constexpr int kQuickDelayMs = 20;
 
-const Edition &editionOf(bool english) { return english ? Edition::English() : Edition::Chinese(); }
-
 // A replay about to start: numbered rows 1 to `rows` in the table, quick
 // waits, the arm's port open unless told otherwise, the table's focus
 // watched and every message box closed as it comes up.
-struct Scene : PanelHarness {
-    explicit Scene(const Edition &edition, int rows = 0, bool open = true)
-        : PanelHarness(edition), focus(grid())
+struct Scene : PanelRig {
+    explicit Scene(const Edition &edition, int rows = 0, Port port = Port::Opened, Show show = Show::Hidden)
+        : PanelRig(edition, show, port), focus(grid())
     {
-        program.stepDelayMs = kQuickDelayMs;
+        program().stepDelayMs = kQuickDelayMs;
         fillNumberedRows(rows);
-        ready = !open || openPort();
+        ready = arm().ok() && (port == Port::LeftClosed || serialPortIsOpen());
     }
-    std::function<bool()> waitingBefore(int n) const { return testing::WaitingBefore(program, focus, n); }
+    std::function<bool()> waitingBefore(int n) const { return testing::WaitingBefore(program(), focus, n); }
 
     FocusLog focus;
     testing::ModalCloser closer;
@@ -81,17 +84,16 @@ void ReplayTest::rowsGoOutInTableOrderEveryCycle()
     s.fillNumberedRow(5); // behind the empty row 4: never reached
     s.setCycles(QStringLiteral("2"));
 
-    s.clickRun();
+    s.click(Button::Run);
 
     const QByteArray pass = s.rowCommand(1) + s.rowCommand(2) + s.rowCommand(3);
-    QCOMPARE(s.arm.takeAtLeast(2 * pass.size()), pass + pass);
-    QCOMPARE(s.arm.takeSent(), QByteArray());
+    QCOMPARE(s.arm().takeSent(), pass + pass);
     QCOMPARE(s.focus.rows(), QList<int>({1, 2, 3, 1, 2, 3}));
     QCOMPARE(s.closer.texts(), QStringList{QStringLiteral("运行结束")});
     QCOMPARE(s.closer.seen().first().caption, platform::DefaultCaption());
     // A replay that was not stopped leaves its run text up.
-    QCOMPARE(s.status(), QStringLiteral("端口状态：串口打开          运行状态：运行"));
-    QVERIFY(!s.program.replaying());
+    QCOMPARE(s.statusText(), QStringLiteral("端口状态：串口打开          运行状态：运行"));
+    QVERIFY(!s.program().replaying());
 }
 
 void ReplayTest::cellsGoOutUnchanged_data()
@@ -127,11 +129,10 @@ void ReplayTest::cellsGoOutUnchanged()
     s.fillRow(1, {c1, c2, c3, c4});
     s.setCycles(QStringLiteral("2"));
 
-    s.clickRun();
+    s.click(Button::Run);
 
-    QCOMPARE(s.arm.takeAtLeast(2 * command.size()), command + command);
-    QCOMPARE(s.arm.takeSent(), QByteArray());
-    QCOMPARE(s.program.runCommand, QByteArray("abcd")); // the empty row 2 ended each pass
+    QCOMPARE(s.arm().takeSent(), command + command);
+    QCOMPARE(s.program().runCommand, QByteArray("abcd")); // the empty row 2 ended each pass
 }
 
 void ReplayTest::cellOpenedInTheEditorGoesOutUnchanged_data()
@@ -144,10 +145,8 @@ void ReplayTest::cellOpenedInTheEditorGoesOutUnchanged_data()
 void ReplayTest::cellOpenedInTheEditorGoesOutUnchanged()
 {
     QFETCH(bool, english);
-    Scene s(editionOf(english));
+    Scene s(PanelRig::EditionOf(english), 0, Scene::Port::Opened, Scene::Show::Shown);
     QVERIFY(s.ready);
-    s.window()->ShowCentred();
-    QVERIFY(QTest::qWaitForWindowExposed(s.window()));
     // An imported line far longer than any position, partly not GBK.
     const QByteArray longCell = QByteArray(40000, '7') + "\xFF\xFE";
     s.fillRow(1, {longCell, "100", "80", "120"});
@@ -167,15 +166,14 @@ void ReplayTest::cellOpenedInTheEditorGoesOutUnchanged()
 
     s.focus.restart();
     QByteArray read;
-    OnceWhen look(s.waitingBefore(1), [&] { read = s.program.runCommand; });
-    s.clickRun();
+    OnceWhen look(s.waitingBefore(1), [&] { read = s.program().runCommand; });
+    s.click(Button::Run);
 
     QVERIFY(look.fired());
     QCOMPARE(read.size(), command.size());
     QCOMPARE(read, command);
-    if (!english)
-        QCOMPARE(s.arm.takeAtLeast(command.size()), command);
-    QCOMPARE(s.arm.takeSent(), QByteArray());
+    // The English replay sends no rows.
+    QCOMPARE(s.arm().takeSent(), english ? QByteArray() : command);
 }
 
 void ReplayTest::cyclesBoxSetsThePasses_data()
@@ -200,16 +198,15 @@ void ReplayTest::cyclesBoxSetsThePasses()
 
     Scene s(Edition::Chinese(), 1);
     QVERIFY(s.ready);
-    PanelHarness::paste(s.box(10), cycles);
+    PanelRig::paste(s.cyclesBox(), cycles);
 
-    s.clickRun();
+    s.click(Button::Run);
 
-    QCOMPARE(s.arm.takeAtLeast(passes * s.rowCommand(1).size()), s.rowCommand(1).repeated(passes));
-    QCOMPARE(s.arm.takeSent(), QByteArray());
+    QCOMPARE(s.arm().takeSent(), s.rowCommand(1).repeated(passes));
     QCOMPARE(s.focus.count(), passes);
     QCOMPARE(s.closer.texts(), QStringList{QStringLiteral("运行结束")});
     // Even with no pass at all the run text is up.
-    QCOMPARE(s.status(), QStringLiteral("端口状态：串口打开          运行状态：运行"));
+    QCOMPARE(s.statusText(), QStringLiteral("端口状态：串口打开          运行状态：运行"));
 }
 
 void ReplayTest::emptyFirstRowEndsAtOnceWhateverTheCount()
@@ -222,11 +219,11 @@ void ReplayTest::emptyFirstRowEndsAtOnceWhateverTheCount()
     s.fillNumberedRow(2); // behind the empty row 1: never reached
     s.setCycles(QStringLiteral("2147483647"));
 
-    s.clickRun();
+    s.click(Button::Run);
 
     QCOMPARE(s.closer.texts(), QStringList{QStringLiteral("运行结束")});
     QCOMPARE(s.focus.count(), 0);
-    QCOMPARE(s.arm.takeSent(), QByteArray());
+    QCOMPARE(s.arm().takeSent(), QByteArray());
 }
 
 void ReplayTest::cyclesBoxIsReadOnceAtTheStart()
@@ -235,7 +232,7 @@ void ReplayTest::cyclesBoxIsReadOnceAtTheStart()
     QVERIFY(s.ready);
     OnceWhen more(s.waitingBefore(2), [&] { s.setCycles(QStringLiteral("5")); });
 
-    s.clickRun();
+    s.click(Button::Run);
 
     QVERIFY(more.fired());
     QCOMPARE(s.focus.rows(), QList<int>({1, 2}));
@@ -246,15 +243,15 @@ void ReplayTest::fullTableTwice()
 {
     Scene s(Edition::Chinese(), 100);
     QVERIFY(s.ready);
-    s.program.stepDelayMs = 1;
+    s.program().stepDelayMs = 1;
     QByteArray pass;
     for (int r = 1; r <= 100; ++r)
         pass += s.rowCommand(r);
     s.setCycles(QStringLiteral("2"));
 
-    s.clickRun();
+    s.click(Button::Run);
 
-    QCOMPARE(s.arm.takeAtLeast(2 * pass.size(), 10000), pass + pass);
+    QCOMPARE(s.arm().takeSent(), pass + pass);
     QCOMPARE(s.focus.count(), 200);
     QCOMPARE(s.focus.rows().at(99), 100);
     QCOMPARE(s.focus.rows().at(100), 1);
@@ -267,36 +264,34 @@ void ReplayTest::stopDuringWaitEndsAfterThatRow()
     QVERIFY(s.ready);
     s.setCycles(QStringLiteral("3"));
     QString statusAtEnd;
-    s.closer.onBox = [&](QWidget *) { statusAtEnd = s.status(); };
-    OnceWhen stop(s.waitingBefore(2), [&] { s.clickStop(); });
+    s.closer.onBox = [&](QWidget *) { statusAtEnd = s.statusText(); };
+    OnceWhen stop(s.waitingBefore(2), [&] { s.click(Button::Stop); });
 
-    s.clickRun();
+    s.click(Button::Run);
 
     QVERIFY(stop.fired());
     const QByteArray expected = s.rowCommand(1) + s.rowCommand(2);
-    QCOMPARE(s.arm.takeAtLeast(expected.size()), expected);
-    QCOMPARE(s.arm.takeSent(), QByteArray());
+    QCOMPARE(s.arm().takeSent(), expected);
     QCOMPARE(s.focus.rows(), QList<int>({1, 2}));
     QCOMPARE(s.grid()->FocusCell(), (platform::EGrid::Cell{2, 1}));
     QCOMPARE(s.closer.texts(), QStringList{QStringLiteral("运行结束")});
     QCOMPARE(statusAtEnd, QStringLiteral("端口状态：串口打开          运行状态：停止"));
-    QCOMPARE(s.status(), statusAtEnd);
+    QCOMPARE(s.statusText(), statusAtEnd);
 }
 
 void ReplayTest::stopWhileIdleThenRunReplays()
 {
-    Scene s(Edition::Chinese(), 2, false);
-    s.clickStop();
-    QCOMPARE(s.program.stopRequested, 1);
-    QCOMPARE(s.status(), QStringLiteral("端口状态：串口关闭          运行状态：停止"));
+    Scene s(Edition::Chinese(), 2, Scene::Port::LeftClosed);
+    s.click(Button::Stop);
+    QCOMPARE(s.program().stopRequested, 1);
+    QCOMPARE(s.statusText(), QStringLiteral("端口状态：串口关闭          运行状态：停止"));
 
     QVERIFY(s.openPort());
-    s.clickRun();
+    s.click(Button::Run);
 
-    const QByteArray expected = s.rowCommand(1) + s.rowCommand(2);
-    QCOMPARE(s.arm.takeAtLeast(expected.size()), expected);
-    QCOMPARE(s.program.stopRequested, 0);
-    QCOMPARE(s.status(), QStringLiteral("端口状态：串口打开          运行状态：运行"));
+    QCOMPARE(s.arm().takeSent(), s.rowCommand(1) + s.rowCommand(2));
+    QCOMPARE(s.program().stopRequested, 0);
+    QCOMPARE(s.statusText(), QStringLiteral("端口状态：串口打开          运行状态：运行"));
 }
 
 void ReplayTest::runClickDuringReplayIsIgnored_data()
@@ -320,15 +315,14 @@ void ReplayTest::runClickDuringReplayIsIgnored()
         expected += s.rowCommand(r);
     OnceWhen again(s.waitingBefore(2), [&] {
         if (stopFirst)
-            s.clickStop();
-        s.clickRun();
+            s.click(Button::Stop);
+        s.click(Button::Run);
     });
 
-    s.clickRun();
+    s.click(Button::Run);
 
     QVERIFY(again.fired());
-    QCOMPARE(s.arm.takeAtLeast(expected.size()), expected);
-    QCOMPARE(s.arm.takeSent(), QByteArray());
+    QCOMPARE(s.arm().takeSent(), expected);
     QCOMPARE(s.focus.count(), rowsSent);
     QCOMPARE(s.closer.texts().size(), 1);
 }
@@ -359,21 +353,21 @@ void ReplayTest::statusNamesTheRealPortState()
     QFETCH(QString, running);
     QFETCH(QString, stopped);
 
-    Scene s(editionOf(english), 2, open);
+    Scene s(PanelRig::EditionOf(english), 2, open ? Scene::Port::Opened : Scene::Port::LeftClosed);
     QVERIFY(s.ready);
     QString duringWait;
     QString afterStop;
     OnceWhen stop(s.waitingBefore(2), [&] {
-        duringWait = s.status();
-        s.clickStop();
-        afterStop = s.status();
+        duringWait = s.statusText();
+        s.click(Button::Stop);
+        afterStop = s.statusText();
     });
 
-    s.clickRun();
+    s.click(Button::Run);
 
     QCOMPARE(duringWait, running);
     QCOMPARE(afterStop, stopped);
-    QCOMPARE(s.status(), stopped);
+    QCOMPARE(s.statusText(), stopped);
 }
 
 void ReplayTest::controlsUsedDuringWaitSendBetweenRows_data()
@@ -398,22 +392,21 @@ void ReplayTest::controlsUsedDuringWaitSendBetweenRows()
     QFETCH(bool, open);
     QFETCH(QByteArray, line);
 
-    Scene s(editionOf(english), 2, open);
+    Scene s(PanelRig::EditionOf(english), 2, open ? Scene::Port::Opened : Scene::Port::LeftClosed);
     QVERIFY(s.ready);
     OnceWhen operate(s.waitingBefore(2), [&] {
-        QTest::keyClick(s.slider(3), Qt::Key_Right);
-        PanelHarness::type(s.box(1), QStringLiteral("90"));
+        s.keyOnSlider(3, Qt::Key_Right);
+        PanelRig::type(s.minimumBox(Servo::Gripper), QStringLiteral("90"));
         if (!english) {
-            s.click(10);
-            s.click(9);
+            s.click(Button::PotentiometerMode);
+            s.click(Button::HostMode);
         }
     });
 
-    s.clickRun();
+    s.click(Button::Run);
 
     QVERIFY(operate.fired());
-    QCOMPARE(s.arm.takeAtLeast(line.size()), line);
-    QCOMPARE(s.arm.takeSent(), QByteArray());
+    QCOMPARE(s.arm().takeSent(), line);
     // Sending or not, the replay steps through the rows the same way.
     QCOMPARE(s.focus.rows(), QList<int>({1, 2}));
     QCOMPARE(s.closer.texts(), QStringList{english ? QStringLiteral("Stop") : QStringLiteral("运行结束")});
@@ -423,25 +416,24 @@ void ReplayTest::recordDuringReplayIsReplayedWhenReached()
 {
     Scene s(Edition::Chinese());
     QVERIFY(s.ready);
-    s.clickRecord(); // row 1: 80, 100, 80, 120
+    s.click(Button::Record); // row 1: 80, 100, 80, 120
     s.focus.restart();
     // In the wait before row 1 (row 1 is already read), the elbow moves and
     // Record fills row 2.
     OnceWhen record(s.waitingBefore(1), [&] {
-        QTest::keyClick(s.slider(3), Qt::Key_Right);
-        s.clickRecord();
+        s.keyOnSlider(3, Qt::Key_Right);
+        s.click(Button::Record);
     });
 
-    s.clickRun();
+    s.click(Button::Run);
 
     QVERIFY(record.fired());
     // The elbow's own command goes out at once, ahead of row 1.
     const QByteArray expected("81c" "80a100b80c120d" "80a100b81c120d");
-    QCOMPARE(s.arm.takeAtLeast(expected.size()), expected);
-    QCOMPARE(s.arm.takeSent(), QByteArray());
+    QCOMPARE(s.arm().takeSent(), expected);
     // Record's own focus move, then the replay's two rows.
     QCOMPARE(s.focus.rows(), QList<int>({2, 1, 2}));
-    QCOMPARE(s.program.recordCount, 2);
+    QCOMPARE(s.program().recordCount, 2);
 }
 
 void ReplayTest::clearDuringReplayEndsAtTheNextRow()
@@ -452,14 +444,13 @@ void ReplayTest::clearDuringReplayEndsAtTheNextRow()
     // With the table emptied every later pass ends at row 1, however many
     // are left.
     s.setCycles(QStringLiteral("2147483647"));
-    OnceWhen clear(s.waitingBefore(2), [&] { s.clickClear(); });
+    OnceWhen clear(s.waitingBefore(2), [&] { s.click(Button::Clear); });
 
-    s.clickRun();
+    s.click(Button::Run);
 
     QVERIFY(clear.fired());
     // Row 2 was read before its wait began, so it still goes out.
-    QCOMPARE(s.arm.takeAtLeast(expected.size()), expected);
-    QCOMPARE(s.arm.takeSent(), QByteArray());
+    QCOMPARE(s.arm().takeSent(), expected);
     QCOMPARE(s.focus.rows(), QList<int>({1, 2}));
     QCOMPARE(s.closer.texts().size(), 1);
 }
@@ -485,15 +476,14 @@ void ReplayTest::importDuringReplayIsReplayedFromTheNextRow()
             files->selectFile(path);
             static_cast<QDialog *>(files)->accept();
         });
-        s.click(7);
+        s.click(Button::Import);
     });
 
-    s.clickRun();
+    s.click(Button::Run);
 
     QVERIFY(import.fired());
     // Row 2 was read before the import replaced it; row 3 came with the file.
-    QCOMPARE(s.arm.takeAtLeast(expected.size()), expected);
-    QCOMPARE(s.arm.takeSent(), QByteArray());
+    QCOMPARE(s.arm().takeSent(), expected);
     QCOMPARE(s.focus.rows(), QList<int>({1, 2, 3}));
     QCOMPARE(s.grid()->GetCell(2, 1), QByteArray("5"));
 }
@@ -502,19 +492,19 @@ void ReplayTest::windowClosedDuringWaitEndsReplayAtOnce()
 {
     Scene s(Edition::Chinese(), 2);
     QVERIFY(s.ready);
-    s.program.stepDelayMs = 60000; // far longer than the test may take
-    OnceWhen close(s.waitingBefore(1), [&] { QTest::keyClick(s.box(10), Qt::Key_Escape); });
+    s.program().stepDelayMs = 60000; // far longer than the test may take
+    OnceWhen close(s.waitingBefore(1), [&] { QTest::keyClick(s.cyclesBox(), Qt::Key_Escape); });
 
-    s.clickRun();
+    s.click(Button::Run);
 
     QVERIFY(close.fired());
     QVERIFY(s.window()->IsClosed());
-    QVERIFY(!s.program.replaying());
+    QVERIFY(!s.program().replaying());
     QVERIFY(s.focus.now() < 30000LL * 1000 * 1000); // long before the wait would have ended
     QCOMPARE(s.closer.seen().size(), 0);
     QCOMPARE(s.focus.count(), 0);
-    QCOMPARE(s.arm.takeSent(), QByteArray());
-    QCOMPARE(s.status(), QStringLiteral("端口状态：串口打开          运行状态：运行"));
+    QCOMPARE(s.arm().takeSent(), QByteArray());
+    QCOMPARE(s.statusText(), QStringLiteral("端口状态：串口打开          运行状态：运行"));
 }
 
 QTEST_MAIN(ReplayTest)

@@ -3,18 +3,19 @@
 // is checked here; how closely the waits keep time is for the benchmarks).
 #include "replay_watch.h"
 #include "support/modal.h"
-#include "support/panel_harness.h"
+#include "support/rig.h"
+
+#include "platform/editbox.h"
 
 #include <QtTest>
 
 using panel::Edition;
+using testing::Button;
 using testing::FocusLog;
 using testing::OnceWhen;
-using testing::PanelHarness;
+using testing::PanelRig;
 
 namespace {
-
-const Edition &editionOf(bool english) { return english ? Edition::English() : Edition::Chinese(); }
 
 constexpr qint64 kMs = 1000 * 1000; // nanoseconds
 
@@ -85,13 +86,13 @@ void SpeedTest::speedBoxBringsTheSpeedIntoRange()
     QFETCH(QString, shown);
     QFETCH(int, delay);
 
-    PanelHarness h(editionOf(english));
+    PanelRig h(english);
     if (pasted)
-        PanelHarness::paste(h.box(9), input);
+        PanelRig::paste(h.speedBox(), input);
     else
         h.setSpeed(input);
-    QCOMPARE(h.box(9)->Content(), shown);
-    QCOMPARE(h.program.stepDelayMs, delay);
+    QCOMPARE(h.speedBox()->Content(), shown);
+    QCOMPARE(h.program().stepDelayMs, delay);
 }
 
 void SpeedTest::eachWaitLastsAtLeastTheStepDelay_data()
@@ -111,18 +112,18 @@ void SpeedTest::eachWaitLastsAtLeastTheStepDelay()
     QFETCH(QString, speed);
     QFETCH(int, delay);
 
-    PanelHarness h(editionOf(english));
-    QVERIFY(h.openPort());
+    PanelRig h(english, PanelRig::Show::Hidden, PanelRig::Port::Opened);
+    QVERIFY(h.serialPortIsOpen());
     if (!speed.isEmpty())
         h.setSpeed(speed);
-    QCOMPARE(h.program.stepDelayMs, delay);
+    QCOMPARE(h.program().stepDelayMs, delay);
     const int rows = speed.isEmpty() ? 1 : 2;
     h.fillNumberedRows(rows);
     h.setCycles(QStringLiteral("2"));
     FocusLog focus(h.grid());
     testing::ModalCloser closer;
 
-    h.clickRun();
+    h.click(Button::Run);
 
     QCOMPARE(focus.count(), 2 * rows);
     // Each wait begins after the click or after the previous row's focus
@@ -136,7 +137,7 @@ void SpeedTest::eachWaitLastsAtLeastTheStepDelay()
 
 void SpeedTest::speedChangeDuringWaitAppliesFromTheNextRow()
 {
-    PanelHarness h(Edition::English());
+    PanelRig h(Edition::English());
     h.setSpeed(QStringLiteral("12")); // 450 ms
     h.fillNumberedRows(3);
     FocusLog focus(h.grid());
@@ -144,33 +145,33 @@ void SpeedTest::speedChangeDuringWaitAppliesFromTheNextRow()
     // In the wait before row 1 the speed goes up to 20 (50 ms): that wait
     // keeps its 450 ms. In the one before row 2 it goes back to 12: row 3
     // then waits 450 ms again.
-    OnceWhen faster(testing::WaitingBefore(h.program, focus, 1),
+    OnceWhen faster(testing::WaitingBefore(h.program(), focus, 1),
                     [&] { h.setSpeed(QStringLiteral("20")); });
-    OnceWhen slower(testing::WaitingBefore(h.program, focus, 2),
+    OnceWhen slower(testing::WaitingBefore(h.program(), focus, 2),
                     [&] { h.setSpeed(QStringLiteral("12")); });
 
-    h.clickRun();
+    h.click(Button::Run);
 
     QVERIFY(faster.fired());
     QVERIFY(slower.fired());
     QCOMPARE(focus.count(), 3);
     QVERIFY(focus.at(0) >= 450 * kMs);
     QVERIFY(focus.at(2) - focus.at(1) >= 450 * kMs);
-    QCOMPARE(h.program.stepDelayMs, 450);
+    QCOMPARE(h.program().stepDelayMs, 450);
 }
 
 void SpeedTest::messageBoxDuringWaitLengthensIt()
 {
-    PanelHarness h(Edition::Chinese());
+    PanelRig h(Edition::Chinese());
     h.setSpeed(QStringLiteral("20")); // 200 ms
     h.fillNumberedRow(1);
     FocusLog focus(h.grid());
     constexpr int kHeldMs = 500;
     testing::ModalCloser closer(kHeldMs);
     // The help box comes up inside the wait and stays until it is closed.
-    OnceWhen help(testing::WaitingBefore(h.program, focus, 1), [&] { h.click(8); });
+    OnceWhen help(testing::WaitingBefore(h.program(), focus, 1), [&] { h.click(Button::Help); });
 
-    h.clickRun();
+    h.click(Button::Run);
 
     QVERIFY(help.fired());
     QCOMPARE(closer.texts().size(), 2);

@@ -2,43 +2,79 @@
 // message box or a dialog is up, and both at once. Each case runs the
 // program's whole life in a child process, the way main() runs it (runtime,
 // ProgramStart, the message loop, Shutdown), so the exit code is the real
-// one; the child reports how often the exit routine ran and which message
-// boxes it saw.
+// one. The child closes the window at the very moment its case names (the
+// replay waiting, the box or the dialog up), not after a guessed time, and
+// reports what the program did: whether the window was gone when the loop
+// ended, how often and when the exit routine ran, which message boxes the
+// operator saw and what went to the arm.
+#include "replay/replay_watch.h"
+#include "support/modal.h"
+#include "support/rig.h"
+
 #include "panel/panel.h"
 #include "platform/runtime.h"
 #include "platform/window.h"
-#include "support/modal.h"
 
-#include <QFileDialog>
+#include <QDialog>
 #include <QPointer>
 #include <QProcess>
-#include <QPushButton>
 #include <QtTest>
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 using panel::Edition;
-using panel::Panel;
+using testing::Button;
+using testing::PanelRig;
 
 namespace {
 
-// The child's side: one scenario, driven by timers from inside the loop.
-int runScenario(int argc, char **argv, const QString &scenario)
+// Far longer than a test may take: a replay that ends, ends because the
+// window was closed, not because its wait ran out.
+constexpr int kEndlessDelayMs = 600000;
+
+QByteArray encoded(const QByteArray &bytes) { return bytes.toPercentEncoding(); }
+
+// The child's side: one scenario, acted out from inside the loop.
+int runScenario(int argc, char **argv, const QString &scenario, bool portOpen)
 {
     platform::Runtime runtime(argc, argv);
-    Panel program(Edition::Chinese());
+    PanelRig rig(Edition::Chinese(), PanelRig::LeftToProgramStart{});
+    panel::Panel &program = rig.program();
     int exitCalls = 0;
+    int closes = 0;
+    bool clicksReturned = false;
     bool unknown = false;
-    testing::ModalCloser closer(400); // a box stays up 400 ms before it is closed
 
-    auto click = [&](const char *name) {
-        QTest::mouseClick(program.window()->Control<QPushButton>(QString::fromUtf8(name)),
-                          Qt::LeftButton);
+    // The operator closes the window; the program then handles what that
+    // brings before the operator does anything else.
+    auto closeWindow = [&] {
+        ++closes;
+        rig.window()->close();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
     };
-    auto after = [](int ms, std::function<void()> step) { QTimer::singleShot(ms, qApp, step); };
-    auto closeWindow = [&] { program.window()->close(); };
-    auto escape = [&] { QTest::keyClick(program.window(), Qt::Key_Escape); };
+    auto pressEscape = [&] {
+        ++closes;
+        QTest::keyClick(rig.window(), Qt::Key_Escape);
+    };
+    // Every message box is closed with OK; under the first one the window
+    // is closed first, where the scenario says so.
+    std::function<void()> underTheBox;
+    testing::ModalCloser closer;
+    closer.onBox = [&](QWidget *) {
+        if (underTheBox)
+            std::exchange(underTheBox, nullptr)();
+    };
+    std::unique_ptr<testing::OnceWhen> whileWaiting;
+    auto duringTheReplaysWait = [&](std::function<void()> act) {
+        // One action, so the replay waits before it.
+        rig.click(Button::Record);
+        program.stepDelayMs = kEndlessDelayMs;
+        whileWaiting = std::make_unique<testing::OnceWhen>([&] { return program.replaying(); },
+                                                           std::move(act));
+    };
 
     QTimer::singleShot(0, qApp, [&] {
         // ProgramStart has registered its exit routine by now; count its calls.
@@ -46,48 +82,58 @@ int runScenario(int argc, char **argv, const QString &scenario)
             ++exitCalls;
             program.ProgramExit();
         });
+        if (portOpen)
+            rig.click(Button::Port);
         if (scenario == QLatin1String("replay-wait")) {
-            click("按钮2"); // one action, so the replay waits before it
-            after(200, escape);
-            click("按钮3"); // returns once the replay has ended
+            duringTheReplaysWait(pressEscape);
+            rig.click(Button::Run); // returns once the replay has ended
         } else if (scenario == QLatin1String("message-box")) {
-            after(150, closeWindow);
-            click("按钮8"); // the help box
+            underTheBox = closeWindow;
+            rig.click(Button::Help);
         } else if (scenario == QLatin1String("end-message")) {
-            after(150, closeWindow);
-            click("按钮3"); // an empty table: the end message at once
+            underTheBox = closeWindow;
+            rig.click(Button::Run); // an empty table: the end message at once
         } else if (scenario == QLatin1String("replay-wait-box")) {
-            click("按钮2");
-            after(100, [&] { click("按钮8"); });
-            after(250, closeWindow);
-            click("按钮3");
+            duringTheReplaysWait([&] { rig.click(Button::Help); });
+            underTheBox = closeWindow;
+            rig.click(Button::Run);
         } else if (scenario == QLatin1String("save-dialog")) {
-            click("按钮2");
+            rig.click(Button::Record);
             testing::WhenModal([&](QWidget *dialog) {
-                after(100, closeWindow);
+                QPointer<QWidget> shown(dialog);
+                closeWindow();
                 // Closing its owner may already have closed the dialog.
-                QPointer<QFileDialog> shown(qobject_cast<QFileDialog *>(dialog));
-                after(250, [shown] {
-                    if (shown)
-                        shown->reject();
-                });
+                if (shown && shown->isVisible())
+                    static_cast<QDialog *>(shown.data())->reject();
             });
-            click("按钮6");
+            rig.click(Button::Save);
         } else {
             unknown = true;
             closeWindow();
         }
+        clicksReturned = true;
     });
 
     const int code = program.ProgramStart();
+    QByteArrayList report;
+    report.append("window-gone=" + QByteArray::number(program.window() == nullptr));
+    // The exit routine belongs to the runtime's end, after the loop: once.
+    report.append("exit-routine-calls-before-shutdown=" + QByteArray::number(exitCalls));
+    report.append("action-text-before-shutdown=" + encoded(program.actionText));
     platform::Runtime::Shutdown();
+    report.append("action-text-released=" + QByteArray::number(program.actionText.isEmpty()));
+    program.actionText = "left";
     platform::Runtime::Shutdown(); // a second end must not run the routine again
-    std::printf("exit-routine-calls=%d\n", exitCalls);
-    std::printf("action-text-released=%d\n", program.actionText.isEmpty() ? 1 : 0);
+    report.append("action-text-after-second-shutdown=" + encoded(program.actionText));
+    report.append("exit-routine-calls=" + QByteArray::number(exitCalls));
+    report.append("closes=" + QByteArray::number(closes));
+    report.append("clicks-returned=" + QByteArray::number(clicksReturned));
     QByteArrayList seen;
     for (const QString &text : closer.texts())
-        seen.append(text.toUtf8().toPercentEncoding());
-    std::printf("boxes=%s\n", seen.join('|').constData());
+        seen.append(encoded(text.toUtf8()));
+    report.append("boxes=" + seen.join('|'));
+    report.append("sent=" + encoded(rig.arm().takeSent()));
+    std::printf("%s\n", report.join('\n').constData());
     std::fflush(stdout);
     return unknown ? 2 : code;
 }
@@ -99,17 +145,22 @@ struct ChildResult {
     QByteArray out;
 };
 
-ChildResult runChild(const QString &scenario)
+ChildResult runChild(const QString &scenario, bool portOpen)
 {
     QProcess child;
     child.setProgram(QCoreApplication::applicationFilePath());
-    child.setArguments({QStringLiteral("--scenario"), scenario});
+    QStringList arguments{QStringLiteral("--scenario"), scenario};
+    if (portOpen)
+        arguments.append(QStringLiteral("--port-open"));
+    child.setArguments(arguments);
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start();
     ChildResult result;
     result.finished = child.waitForFinished(60000);
-    if (!result.finished)
+    if (!result.finished) {
         child.kill();
+        child.waitForFinished();
+    }
     result.status = child.exitStatus();
     result.code = child.exitCode();
     result.out = child.readAllStandardOutput();
@@ -128,35 +179,62 @@ private Q_SLOTS:
 void ExitFaultsTest::closeAtAnAwkwardMoment_data()
 {
     QTest::addColumn<QString>("scenario");
-    QTest::addColumn<QString>("boxes"); // the message box the operator saw, if any
-    QTest::newRow("Esc during a replay's wait") << "replay-wait" << "";
-    QTest::newRow("window closed under the help box") << "message-box" << panel::HelpText();
-    QTest::newRow("window closed under the end message") << "end-message" << "运行结束";
+    QTest::addColumn<bool>("portOpen");
+    QTest::addColumn<QString>("boxes");      // the message box the operator saw, if any
+    QTest::addColumn<QByteArray>("recorded"); // the action text, held until the runtime's end
+    const QByteArray one("80,100,80,120\r\n");
+    QTest::newRow("Esc during a replay's wait") << "replay-wait" << false << QString() << one;
+    QTest::newRow("Esc during a replay's wait, the port open: nothing sent")
+        << "replay-wait" << true << QString() << one;
+    QTest::newRow("window closed under the help box")
+        << "message-box" << false << panel::HelpText() << QByteArray();
+    QTest::newRow("window closed under the end message")
+        << "end-message" << false << QStringLiteral("运行结束") << QByteArray();
     QTest::newRow("window closed under a box during a replay's wait")
-        << "replay-wait-box" << panel::HelpText();
-    QTest::newRow("window closed under the save dialog") << "save-dialog" << "";
+        << "replay-wait-box" << false << panel::HelpText() << one;
+    QTest::newRow("window closed under the save dialog") << "save-dialog" << false << QString() << one;
 }
 
 void ExitFaultsTest::closeAtAnAwkwardMoment()
 {
     QFETCH(QString, scenario);
+    QFETCH(bool, portOpen);
     QFETCH(QString, boxes);
-    const ChildResult child = runChild(scenario);
+    QFETCH(QByteArray, recorded);
+    const ChildResult child = runChild(scenario, portOpen);
     QVERIFY2(child.finished, "the program did not end");
     QCOMPARE(child.status, QProcess::NormalExit);
     QCOMPARE(child.code, 0);
     const QList<QByteArray> lines = child.out.split('\n');
-    QVERIFY2(lines.contains("exit-routine-calls=1"), child.out.constData());
-    QVERIFY2(lines.contains("action-text-released=1"), child.out.constData());
-    // No end message after a replay cut short by the close.
-    QVERIFY2(lines.contains("boxes=" + boxes.toUtf8().toPercentEncoding()), child.out.constData());
+    const QByteArrayList expected{
+        "closes=1",
+        "clicks-returned=1",
+        "window-gone=1",
+        "exit-routine-calls-before-shutdown=0",
+        "action-text-before-shutdown=" + encoded(recorded),
+        "action-text-released=1",
+        "action-text-after-second-shutdown=left",
+        "exit-routine-calls=1",
+        // No end message after a replay cut short by the close.
+        "boxes=" + encoded(boxes.toUtf8()),
+        // A replay cut short in its wait sends nothing more.
+        "sent=",
+    };
+    for (const QByteArray &line : expected)
+        QVERIFY2(lines.contains(line), qPrintable(QStringLiteral("%1 missing from:\n%2")
+                                                      .arg(QString::fromUtf8(line),
+                                                           QString::fromUtf8(child.out))));
 }
 
 int main(int argc, char **argv)
 {
     for (int i = 1; i + 1 < argc; ++i) {
-        if (std::strcmp(argv[i], "--scenario") == 0)
-            return runScenario(argc, argv, QString::fromLocal8Bit(argv[i + 1]));
+        if (std::strcmp(argv[i], "--scenario") == 0) {
+            bool portOpen = false;
+            for (int j = 1; j < argc; ++j)
+                portOpen = portOpen || std::strcmp(argv[j], "--port-open") == 0;
+            return runScenario(argc, argv, QString::fromLocal8Bit(argv[i + 1]), portOpen);
+        }
     }
     QApplication app(argc, argv);
     ExitFaultsTest test;

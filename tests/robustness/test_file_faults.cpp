@@ -2,16 +2,18 @@
 // that cannot be read, never end, are huge or are not text at all. Nothing
 // recorded is lost, the table keeps what a failed read cannot replace, and
 // nothing crashes, hangs or swells.
-#include "panel/panel.h"
-#include "platform/egrid.h"
-#include "platform/window.h"
 #include "support/modal.h"
 #include "support/process_stats.h"
+#include "support/rig.h"
 
-#include <QFileDialog>
+#include "platform/dialogs.h"
+#include "platform/egrid.h"
+#include "platform/window.h"
+
+#include <QAbstractButton>
 #include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QMessageBox>
-#include <QPushButton>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -28,46 +30,40 @@
 #endif
 
 using panel::Edition;
-using panel::Panel;
+using testing::Button;
+using testing::PanelRig;
+using testing::RowCells;
 
 namespace {
 
-QPushButton *button(Panel &program, const char *name)
-{
-    return program.window()->Control<QPushButton>(QString::fromUtf8(name));
-}
-
-platform::EGrid *grid(Panel &program)
-{
-    return program.window()->Control<platform::EGrid>(QStringLiteral("高级表格1"));
-}
-
-// Picks a path in the open file dialog and presses its OK button.
+// Picks a path in the open file dialog and presses its accepting button.
 void choosePath(QWidget *dialog, const QString &path)
 {
     auto *files = qobject_cast<QFileDialog *>(dialog);
     QVERIFY(files);
     files->selectFile(path);
-    auto *buttons = files->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
-    QVERIFY(buttons);
-    QPushButton *ok = buttons->button(QDialogButtonBox::Save);
-    if (!ok)
-        ok = buttons->button(QDialogButtonBox::Open);
-    QVERIFY(ok);
-    ok->click();
+    QAbstractButton *accept = nullptr;
+    for (auto *box : files->findChildren<QDialogButtonBox *>()) {
+        for (QAbstractButton *button : box->buttons()) {
+            if (box->buttonRole(button) == QDialogButtonBox::AcceptRole)
+                accept = button;
+        }
+    }
+    QVERIFY(accept);
+    accept->click();
 }
 
 // Imports `path` through the real dialog.
-void importPath(Panel &program, const QString &path)
+void importPath(const PanelRig &rig, const QString &path)
 {
     testing::WhenModal([path](QWidget *dialog) { choosePath(dialog, path); });
-    QTest::mouseClick(button(program, "按钮7"), Qt::LeftButton);
+    rig.click(Button::Import);
 }
 
 // Saves through the real dialog to `path`, answering Yes when it asks
 // whether to replace an existing file; `beforeYes` runs while that question
 // is up.
-void savePath(Panel &program, const QString &path, std::function<void()> beforeYes = {})
+void savePath(const PanelRig &rig, const QString &path, std::function<void()> beforeYes = {})
 {
     const bool exists = QFileInfo::exists(path);
     testing::WhenModal([path, beforeYes, exists](QWidget *dialog) {
@@ -83,7 +79,14 @@ void savePath(Panel &program, const QString &path, std::function<void()> beforeY
         }
         choosePath(dialog, path);
     });
-    QTest::mouseClick(button(program, "按钮6"), Qt::LeftButton);
+    rig.click(Button::Save);
+}
+
+// Closes the program's own message boxes, leaving the file dialog's
+// questions to the test.
+void onlyTheProgramsBoxes(testing::ModalCloser &closer)
+{
+    closer.accepts = [](QWidget *box) { return box->windowTitle() == platform::DefaultCaption(); };
 }
 
 QByteArray readFile(const QString &path)
@@ -98,21 +101,11 @@ bool writeFile(const QString &path, const QByteArray &bytes)
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
-// Every data cell, row by row.
-QList<QByteArray> cells(Panel &program)
-{
-    QList<QByteArray> out;
-    for (int r = 1; r <= 100; ++r)
-        for (int c = 1; c <= 4; ++c)
-            out.append(grid(program)->GetCell(r, c));
-    return out;
-}
-
 // A table with three recorded rows, so an import that fails shows.
-void recordThree(Panel &program)
+void recordThree(const PanelRig &rig)
 {
     for (int i = 0; i < 3; ++i)
-        QTest::mouseClick(button(program, "按钮2"), Qt::LeftButton);
+        rig.click(Button::Record);
 }
 
 } // namespace
@@ -149,22 +142,22 @@ void FileFaultsTest::saveThatFailsKeepsEverything_data()
 void FileFaultsTest::saveThatFailsKeepsEverything()
 {
     QFETCH(QString, how);
-    Panel program(Edition::Chinese());
-    program.LoadStartWindow(true);
+    PanelRig rig(Edition::Chinese(), PanelRig::Show::Shown);
     for (int i = 0; i < 20; ++i)
-        QTest::mouseClick(button(program, "按钮2"), Qt::LeftButton);
-    const QByteArray recorded = program.actionText;
+        rig.click(Button::Record);
+    const QByteArray recorded = rig.program().actionText;
     QCOMPARE(recorded.size(), 20 * 15);
 
     const QString target = dir_.filePath(QStringLiteral("actions-") + how);
     const QByteArray old = "90,90,90,90\r\n";
     QVERIFY(writeFile(target, old));
 
-    testing::ModalCloser closer(300); // after the dialog's own question is answered
+    testing::ModalCloser closer;
+    onlyTheProgramsBoxes(closer);
     if (how == QLatin1String("folder")) {
         // The name chosen was a file when the dialog checked it and is a
         // folder by the time it is written.
-        savePath(program, target, [&] {
+        savePath(rig, target, [&] {
             QVERIFY(QFile::remove(target));
             QVERIFY(QDir().mkdir(target));
         });
@@ -181,7 +174,7 @@ void FileFaultsTest::saveThatFailsKeepsEverything()
         small.rlim_cur = 100;
         QVERIFY(std::signal(SIGXFSZ, SIG_DFL) == SIG_DFL);
         QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
-        savePath(program, target);
+        savePath(rig, target);
         setrlimit(RLIMIT_FSIZE, &saved);
         // The old file is still there, whole.
         QCOMPARE(readFile(target), old);
@@ -191,9 +184,9 @@ void FileFaultsTest::saveThatFailsKeepsEverything()
     // The operator is told, and nothing recorded is lost: the next save
     // elsewhere writes all of it.
     QCOMPARE(closer.texts().size(), 1);
-    QCOMPARE(program.actionText, recorded);
+    QCOMPARE(rig.program().actionText, recorded);
     const QString good = dir_.filePath(QStringLiteral("good-") + how);
-    savePath(program, good);
+    savePath(rig, good);
     QCOMPARE(readFile(good), recorded);
     QCOMPARE(closer.texts().size(), 1);
 }
@@ -218,15 +211,14 @@ void FileFaultsTest::unreadableImportLeavesTable()
         path = dir_.filePath(QStringLiteral("empty"));
         QVERIFY(writeFile(path, {}));
     }
-    Panel program(Edition::English());
-    program.LoadStartWindow(true);
-    recordThree(program);
-    const QList<QByteArray> before = cells(program);
+    PanelRig rig(Edition::English(), PanelRig::Show::Shown);
+    recordThree(rig);
+    const QList<RowCells> before = rig.table();
     testing::ModalCloser closer;
-    importPath(program, path);
-    QCOMPARE(cells(program), before);
+    importPath(rig, path);
+    QCOMPARE(rig.table(), before);
     QVERIFY(closer.texts().isEmpty());
-    QCOMPARE(program.recordCount, 3);
+    QCOMPARE(rig.program().recordCount, 3);
 }
 
 void FileFaultsTest::importOfFifoDoesNotWaitForWriter()
@@ -236,10 +228,9 @@ void FileFaultsTest::importOfFifoDoesNotWaitForWriter()
 #else
     const QString fifo = dir_.filePath(QStringLiteral("pipe"));
     QCOMPARE(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    Panel program(Edition::Chinese());
-    program.LoadStartWindow(true);
-    recordThree(program);
-    const QList<QByteArray> before = cells(program);
+    PanelRig rig(Edition::Chinese(), PanelRig::Show::Shown);
+    recordThree(rig);
+    const QList<RowCells> before = rig.table();
 
     // Should the import block waiting for someone to write, this rescues it
     // after a while (opening the write end and closing it again) so that the
@@ -257,11 +248,11 @@ void FileFaultsTest::importOfFifoDoesNotWaitForWriter()
             ::close(fd);
         }
     });
-    importPath(program, fifo);
+    importPath(rig, fifo);
     done = true;
     rescuer.join();
     QVERIFY2(!rescued, "the import waited for a writer on a named pipe");
-    QCOMPARE(cells(program), before);
+    QCOMPARE(rig.table(), before);
 #endif
 }
 
@@ -274,9 +265,8 @@ void FileFaultsTest::importUnderAFileSizeLimitGoesOn()
     // limit that write must fail, not end the program.
     const QString path = dir_.filePath(QStringLiteral("import-under-limit"));
     QVERIFY(writeFile(path, "81,101,81,121\r\n"));
-    Panel program(Edition::Chinese());
-    program.LoadStartWindow(true);
-    recordThree(program);
+    PanelRig rig(Edition::Chinese(), PanelRig::Show::Shown);
+    recordThree(rig);
 
     struct rlimit saved {};
     QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
@@ -284,13 +274,12 @@ void FileFaultsTest::importUnderAFileSizeLimitGoesOn()
     small.rlim_cur = 10;
     QVERIFY(std::signal(SIGXFSZ, SIG_DFL) == SIG_DFL);
     QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
-    importPath(program, path);
+    importPath(rig, path);
     setrlimit(RLIMIT_FSIZE, &saved);
 
-    QCOMPARE(grid(program)->GetCell(1, 1), QByteArray("81"));
-    QCOMPARE(grid(program)->GetCell(1, 4), QByteArray("121"));
-    QCOMPARE(grid(program)->GetCell(2, 1), QByteArray("80"));
-    QCOMPARE(program.recordCount, 3);
+    QCOMPARE(rig.row(1), (RowCells{"81", "101", "81", "121"}));
+    QCOMPARE(rig.grid()->GetCell(2, 1), QByteArray("80"));
+    QCOMPARE(rig.program().recordCount, 3);
 #endif
 }
 
@@ -321,25 +310,24 @@ void FileFaultsTest::hugeImportsStayBounded()
     }
     const qint64 fileBytes = QFileInfo(path).size();
 
-    Panel program(Edition::Chinese());
-    program.LoadStartWindow(true);
+    PanelRig rig(Edition::Chinese(), PanelRig::Show::Shown);
     QVERIFY(testing::ResetPeakResident());
     const qint64 startKiB = testing::ResidentKiB();
-    importPath(program, path);
+    importPath(rig, path);
     const qint64 growthKiB = testing::PeakResidentKiB() - startKiB;
-    program.window()->grab(); // the cells paint, however long they are
+    rig.window()->grab(); // the cells paint, however long they are
 
     if (cell11.isEmpty()) {
         // One field is the whole file: the cell holds it all, and the
         // import holds little more than that.
-        QCOMPARE(grid(program)->GetCell(1, 1).size(), fileBytes);
-        QVERIFY(grid(program)->GetCell(1, 1).startsWith(unit));
+        QCOMPARE(rig.grid()->GetCell(1, 1).size(), fileBytes);
+        QVERIFY(rig.grid()->GetCell(1, 1).startsWith(unit));
         QVERIFY2(growthKiB < 3 * fileBytes / 1024 + testing::kQuarantineKiB,
                  qPrintable(QStringLiteral("peak grew by %1 KiB").arg(growthKiB)));
     } else {
         // Only four cells of a few bytes each can land from the first line:
         // the import must not swell with the file.
-        QCOMPARE(grid(program)->GetCell(1, 1), cell11);
+        QCOMPARE(rig.grid()->GetCell(1, 1), cell11);
         QVERIFY2(growthKiB < 16 * 1024 + testing::kQuarantineKiB,
                  qPrintable(QStringLiteral("peak grew by %1 KiB for a %2 MB file")
                                 .arg(growthKiB)
@@ -365,22 +353,23 @@ void FileFaultsTest::binaryImportLandsByteForByte()
     const QString path = dir_.filePath(QStringLiteral("noise.bin"));
     QVERIFY(writeFile(path, noise));
 
-    Panel program(Edition::Chinese());
-    program.LoadStartWindow(true);
-    importPath(program, path);
-    program.window()->grab();
+    PanelRig rig(Edition::Chinese(), PanelRig::Show::Shown);
+    importPath(rig, path);
+    rig.window()->grab();
     // Every cell that landed is an exact slice of the file.
     int landed = 0;
-    for (const QByteArray &cell : cells(program)) {
-        if (cell.isEmpty())
-            continue;
-        ++landed;
-        QVERIFY(noise.contains(cell));
+    for (const RowCells &row : rig.table()) {
+        for (const QByteArray &cell : row) {
+            if (cell.isEmpty())
+                continue;
+            ++landed;
+            QVERIFY(noise.contains(cell));
+        }
     }
     QVERIFY(landed > 100);
     // The titles are untouched.
-    QCOMPARE(grid(program)->GetCell(0, 1).isEmpty(), false);
-    QVERIFY(grid(program)->GetCell(0, 0).isEmpty());
+    QCOMPARE(rig.grid()->GetCell(0, 1).isEmpty(), false);
+    QVERIFY(rig.grid()->GetCell(0, 0).isEmpty());
 }
 
 QTEST_MAIN(FileFaultsTest)

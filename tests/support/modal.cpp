@@ -29,7 +29,7 @@ QStringList ModalCloser::texts() const
 void ModalCloser::poll()
 {
     auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-    if (!box || !box->isVisible())
+    if (!box || !box->isVisible() || (accepts && !accepts(box)))
         return;
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     if (box != current_) {
@@ -46,8 +46,11 @@ void ModalCloser::poll()
     seen.appModal = box->windowModality() == Qt::ApplicationModal;
     seen.hasOwner = box->parentWidget() != nullptr;
     seen_.append(seen);
-    if (onBox)
+    if (onBox) {
+        timer_.stop();
         onBox(box);
+        timer_.start();
+    }
     current_ = nullptr;
     if (QAbstractButton *ok = box->button(QMessageBox::Ok))
         ok->click();

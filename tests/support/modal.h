@@ -31,8 +31,13 @@ public:
     const QList<SeenBox> &seen() const { return seen_; }
     QStringList texts() const;
     void clear() { seen_.clear(); }
-    // Called with each box just before it is closed; the test may act on it.
+    // Called with each box just before it is closed; the test may act on it,
+    // and may handle events meanwhile (the closer does not look again until
+    // it returns).
     std::function<void(QWidget *box)> onBox;
+    // Which boxes it closes: all unless set. A test that answers a dialog's
+    // own questions itself leaves those to it.
+    std::function<bool(QWidget *box)> accepts;
 
 private:
     void poll();

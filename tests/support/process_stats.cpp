@@ -53,4 +53,18 @@ double CpuMs()
 #endif
 }
 
+qint64 BytesReadSoFar()
+{
+#ifdef Q_OS_LINUX
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : io.readAll().split('\n')) {
+        if (line.startsWith("rchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    }
+#endif
+    return -1;
+}
+
 } // namespace testing

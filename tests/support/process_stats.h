@@ -28,5 +28,8 @@ qint64 PeakResidentKiB();
 bool ResetPeakResident();
 // CPU time used by the whole process so far (user + system), in ms.
 double CpuMs();
+// Bytes the process has read so far through read() and its kin (rchar in
+// /proc/self/io); -1 where the system does not tell.
+qint64 BytesReadSoFar();
 
 } // namespace testing

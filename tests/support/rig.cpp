@@ -184,4 +184,13 @@ QByteArray PanelRig::rowCommand(int r) const
     return panel::ActionCommand(row(r));
 }
 
+PanelRig::PanelRig(const panel::Edition &edition, LeftToProgramStart)
+    : arm_(std::make_unique<PtyDevice>()),
+      resolver_(std::make_unique<ScopedResolver>(std::map<int, QString>{{1, arm_->path()}})),
+      program_(std::make_unique<panel::Panel>(edition))
+{
+    if (!arm_->ok())
+        qWarning("no pseudo-terminal for the arm");
+}
+
 } // namespace testing

@@ -147,6 +147,13 @@ public:
     QList<RowCells> table() const; // rows 1 to 100
     QByteArray rowCommand(int r) const;
 
+    // For a program that lives the whole life main() gives it: its own
+    // ProgramStart() builds the window and runs the message loop. The arm
+    // and COM1 are there as above, the window not yet; the controls by role
+    // are there while ProgramStart runs the loop.
+    struct LeftToProgramStart {};
+    PanelRig(const panel::Edition &edition, LeftToProgramStart);
+
 private:
     template <class T> T *named(const QString &name) const;
 
