@@ -184,4 +184,6 @@ QByteArray PanelRig::rowCommand(int r) const
     return panel::ActionCommand(row(r));
 }
 
+QString PositionLabelName(int k) { return labelName(k); }
+
 } // namespace testing
