@@ -19,8 +19,8 @@
 
 #include "panel/panel.h"
 #include "platform/egrid.h"
-#include "platform/window.h"
 #include "support/process_stats.h"
+#include "support/rig.h"
 
 #include <QApplication>
 #include <QDir>
@@ -88,20 +88,15 @@ Run headOf(const QString &path, const QString &scratch)
     return run;
 }
 
-platform::EGrid *gridOf(panel::Panel &program)
-{
-    return program.window()->Control<platform::EGrid>(QStringLiteral("高级表格1"));
-}
-
 // The import's own path: read and cut, then write the cells.
-Run importOf(panel::Panel &program, const QString &path)
+Run importOf(const testing::PanelRig &rig, const QString &path)
 {
     testing::ResetPeakResident();
     const qint64 residentBefore = testing::ResidentKiB();
     const Clock::time_point start = Clock::now();
     QList<QList<QByteArray>> rows;
     if (panel::ReadActionCells(path, rows)) {
-        platform::EGrid *grid = gridOf(program);
+        platform::EGrid *grid = rig.grid();
         for (int i = 0; i < rows.size(); ++i)
             for (int j = 0; j < rows.at(i).size(); ++j)
                 grid->SetCell(i + 1, j + 1, rows.at(i).at(j));
@@ -130,12 +125,12 @@ double handlerOf(panel::Panel &program, const QString &path)
     return microsSince(start, Clock::now());
 }
 
-QList<QByteArray> cells(panel::Panel &program)
+QList<QByteArray> cells(const testing::PanelRig &rig)
 {
     QList<QByteArray> out;
-    for (int r = 1; r <= 100; ++r)
-        for (int c = 1; c <= 4; ++c)
-            out.append(gridOf(program)->GetCell(r, c));
+    for (const testing::RowCells &row : rig.table())
+        for (const QByteArray &cell : row)
+            out.append(cell);
     return out;
 }
 
@@ -179,8 +174,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "no scratch folder\n");
         return 1;
     }
-    panel::Panel program(panel::Edition::Chinese());
-    program.LoadStartWindow(true);
+    testing::PanelRig rig(false, testing::PanelRig::Show::Shown);
+    panel::Panel &program = rig.program();
     QCoreApplication::processEvents();
 
     for (const bool actionLines : {true, false}) {
@@ -196,18 +191,18 @@ int main(int argc, char **argv)
         headOf(big, scratch.path());
         program.OnClearClick();
         const double handlerUs = handlerOf(program, big);
-        const QList<QByteArray> byHandler = cells(program);
+        const QList<QByteArray> byHandler = cells(rig);
         program.OnClearClick();
-        importOf(program, big);
-        if (cells(program) != byHandler) {
+        importOf(rig, big);
+        if (cells(rig) != byHandler) {
             std::fprintf(stderr, "the handler and ReadActionCells landed different cells\n");
             return 1;
         }
         std::vector<Run> heads, imports, smallImports;
         for (int i = 0; i < repeats; ++i) {
             heads.push_back(headOf(big, scratch.path()));
-            imports.push_back(importOf(program, big));
-            smallImports.push_back(importOf(program, small));
+            imports.push_back(importOf(rig, big));
+            smallImports.push_back(importOf(rig, small));
         }
         QFile::remove(big);
         QFile::remove(small);

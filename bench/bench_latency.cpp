@@ -16,11 +16,11 @@
 
 #include "core/commands.h"
 #include "panel/panel.h"
-#include "platform/serialport.h"
 #include "platform/superbar.h"
 #include "platform/window.h"
-#include "support/slider_parts.h"
 #include "support/pty_device.h"
+#include "support/rig.h"
+#include "support/slider_parts.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -124,7 +124,9 @@ int main(int argc, char **argv)
             passes = std::atoi(argv[i + 1]);
     }
     QApplication app(argc, argv);
-    testing::PtyDevice arm;
+    // The panel, shown with its port open on the arm.
+    testing::PanelRig rig(false, testing::PanelRig::Show::Shown, testing::PanelRig::Port::Opened);
+    testing::PtyDevice &arm = rig.arm();
     testing::PtyDevice floorLine;
     // The floor's writes go straight to a slave descriptor of its own.
     const int floorFd = floorLine.ok() ? floorLine.holdSlave() : -1;
@@ -132,17 +134,11 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "no pseudo-terminal\n");
         return 1;
     }
-    platform::SerialPort::SetResolver([&](int n) { return n == 1 ? arm.path() : QString(); });
-
-    panel::Panel program(panel::Edition::Chinese());
-    program.LoadStartWindow(true);
-    program.OnOpenPortClick();
-    auto *port = program.window()->Control<platform::SerialPort>(QStringLiteral("端口1"));
-    if (!port->IsOpen()) {
+    if (!rig.serialPortIsOpen()) {
         std::fprintf(stderr, "the port did not open\n");
         return 1;
     }
-    auto *elbow = program.window()->Control<platform::SuperBar>(QStringLiteral("多功能条3"));
+    platform::SuperBar *elbow = rig.elbowSlider();
     elbow->setFocus();
     QCoreApplication::processEvents();
 
@@ -195,7 +191,7 @@ int main(int argc, char **argv)
     // The floor: a plain scroll bar of the same size and range, in a window
     // of its own, whose handler writes the command and nothing else.
     QWidget plainWindow;
-    plainWindow.resize(program.window()->size());
+    plainWindow.resize(rig.window()->size());
     QScrollBar plain(Qt::Horizontal, &plainWindow);
     plain.setGeometry(elbow->geometry());
     plain.setRange(elbow->Minimum(), elbow->Maximum());

@@ -12,11 +12,10 @@
 
 #include "panel/panel.h"
 #include "platform/editbox.h"
-#include "platform/serialport.h"
 #include "platform/superbar.h"
-#include "platform/window.h"
 #include "support/modal.h"
 #include "support/pty_device.h"
+#include "support/rig.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -57,19 +56,20 @@ Timing timingOf(const QList<testing::PtyDevice::Arrival> &arrivals, Clock::time_
     return t;
 }
 
+// The panel, shown with its port open on the arm, and the floor's line.
 struct Rig {
-    testing::PtyDevice arm;
+    testing::PanelRig panel{false, testing::PanelRig::Show::Shown, testing::PanelRig::Port::Opened};
     testing::PtyDevice floorLine;
     // The floor's writes go straight to a slave descriptor of its own.
     int floorFd = floorLine.holdSlave();
-    panel::Panel program{panel::Edition::Chinese()};
 };
 
 // Records `rows` more actions, moving the gripper between them so that
 // each row's command differs from the one before.
-void record(panel::Panel &program, int rows)
+void record(testing::PanelRig &rig, int rows)
 {
-    auto *gripper = program.window()->Control<platform::SuperBar>(QStringLiteral("多功能条1"));
+    panel::Panel &program = rig.program();
+    platform::SuperBar *gripper = rig.gripperSlider();
     for (int r = 0; r < rows; ++r) {
         const bool up = (program.recordCount / 20) % 2 == 0;
         QKeyEvent press(QEvent::KeyPress, up ? Qt::Key_Right : Qt::Key_Left, Qt::NoModifier);
@@ -81,9 +81,9 @@ void record(panel::Panel &program, int rows)
 // Replays the table once with the real handler and, meanwhile, the floor.
 void measure(Rig &rig, int rows, const QString &what)
 {
-    panel::Panel &program = rig.program;
+    panel::Panel &program = rig.panel.program();
     const double delayUs = program.stepDelayMs * 1000.0;
-    rig.arm.takeArrivals();
+    rig.panel.arm().takeArrivals();
     rig.floorLine.takeArrivals();
     QCoreApplication::processEvents();
 
@@ -101,7 +101,7 @@ void measure(Rig &rig, int rows, const QString &what)
     floorThread.join();
     QThread::msleep(50);
 
-    const Timing real = timingOf(rig.arm.takeArrivals(), start, rows, delayUs);
+    const Timing real = timingOf(rig.panel.arm().takeArrivals(), start, rows, delayUs);
     const Timing floor = timingOf(rig.floorLine.takeArrivals(), floorStart, rows, delayUs);
     if (int(real.latenessUs.size()) != rows || closer.texts().size() != 1) {
         std::fprintf(stderr, "%s: %zu of %d rows arrived\n", qPrintable(what), real.latenessUs.size(), rows);
@@ -144,25 +144,22 @@ int main(int argc, char **argv)
     }
     QApplication app(argc, argv);
     Rig rig;
-    platform::SerialPort::SetResolver([&](int n) { return n == 1 ? rig.arm.path() : QString(); });
-    panel::Panel &program = rig.program;
-    program.LoadStartWindow(true);
-    program.OnOpenPortClick();
-    if (!program.window()->Control<platform::SerialPort>(QStringLiteral("端口1"))->IsOpen()) {
+    panel::Panel &program = rig.panel.program();
+    if (!rig.panel.serialPortIsOpen()) {
         std::fprintf(stderr, "the port did not open\n");
         return 1;
     }
 
     // The slowest start-up speed: the speed box has not been touched yet.
     if (slowRows > 0) {
-        record(program, slowRows);
+        record(rig.panel, slowRows);
         measure(rig, slowRows,
                 QStringLiteral("Replay, %1 rows at start-up speed (%2 ms)").arg(slowRows).arg(program.stepDelayMs));
         program.OnClearClick();
     }
 
-    program.window()->Control<platform::EditBox>(QStringLiteral("编辑框9"))->SetContent(QStringLiteral("20"));
-    record(program, fastRows);
+    rig.panel.speedBox()->SetContent(QStringLiteral("20"));
+    record(rig.panel, fastRows);
     measure(rig, fastRows, QStringLiteral("Replay, %1 rows at speed 20 (%2 ms)").arg(fastRows).arg(program.stepDelayMs));
     note(QStringLiteral("Replay floor: a thread that sleeps the same delay (relative) and write()s the same "
                         "14 bytes, row after row, run at the same time."));

@@ -3,9 +3,12 @@
 // waits for the program to sit idle, reports its resident size, and closes
 // its windows, so the program ends as after a normal close. It writes
 // "shown <ns>" and "resident <KiB>" lines to the descriptor named by
-// STARTUP_PROBE_FD.
+// STARTUP_PROBE_FD. The resident size comes from the tests' process readers,
+// compiled in here (the probe takes nothing else of the test support, so that
+// it adds no library to the program it measures).
+#include "support/process_stats.h"
+
 #include <QApplication>
-#include <QFile>
 #include <QTimer>
 #include <QWidget>
 
@@ -26,17 +29,6 @@ void report(const char *what, long long value)
     (void)!::write(std::atoi(fd), line, size_t(n));
 }
 
-long long residentKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    return 0;
-}
-
 class Probe : public QObject {
 public:
     using QObject::QObject;
@@ -52,7 +44,7 @@ public:
                 report("shown", (long long)now.tv_sec * 1000000000LL + now.tv_nsec);
                 const int idleMs = std::getenv("STARTUP_PROBE_IDLE_MS") ? std::atoi(std::getenv("STARTUP_PROBE_IDLE_MS")) : 1000;
                 QTimer::singleShot(idleMs, this, [] {
-                    report("resident", residentKiB());
+                    report("resident", testing::ResidentKiB());
                     QApplication::closeAllWindows();
                 });
             });

@@ -1,50 +1,26 @@
 #!/usr/bin/env bash
 # Makes the README's pictures of both programs, docs/armpanel.png and
-# docs/armpanel_en.png: each program runs on an X server of its own (Xvfb,
-# 1280 x 1024), under openbox so that its title bar shows, and the window is
-# cut out of a picture of the screen. Installs whatever is missing first.
+# docs/armpanel_en.png: each program runs on an X server of its own
+# (scripts/xserver.sh: Xvfb, 1280 x 1024), under openbox so that its title
+# bar shows, and the window is cut out of a picture of the screen. Installs
+# whatever is missing first.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-"$here/scripts/install-deps.sh" test
 
-build="$here/build/release"
-cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$build" --target armpanel armpanel_en >/dev/null
-mkdir -p "$here/docs"
-
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
+# shoot <program> <out>: on the display this script was started on (it runs
+# itself again with --shoot inside xserver.sh).
+app=''
+stop_app() {
+  if [ -n "$app" ]; then
+    kill "$app" 2>/dev/null || true
+    wait "$app" 2>/dev/null || true
+  fi
 }
-trap cleanup EXIT
-
 shoot() {
   local program=$1 out=$2
-  pids=()
-  # Xvfb picks a free display itself and writes its number to fd 3.
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" \
-    >"$work/xvfb.log" 2>&1 &
-  pids+=($!)
-  for _ in $(seq 100); do
-    grep -q . "$work/display" 2>/dev/null && break
-    sleep 0.1
-  done
-  export DISPLAY=":$(cat "$work/display")"
-  export XDG_RUNTIME_DIR="$work"
-  if command -v openbox >/dev/null; then
-    openbox >/dev/null 2>&1 &
-    pids+=($!)
-    for _ in $(seq 100); do
-      xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-      sleep 0.1
-    done
-  fi
-  QT_QPA_PLATFORM=xcb "$build/src/$program" &
-  local app=$!
-  pids+=($app)
+  QT_QPA_PLATFORM=xcb "$program" &
+  app=$!
+  trap stop_app EXIT # before the X server goes
   local win=""
   for _ in $(seq 100); do
     win=$(xdotool search --onlyvisible --pid "$app" 2>/dev/null | tail -1 || true)
@@ -52,7 +28,7 @@ shoot() {
     sleep 0.1
   done
   if [ -z "$win" ]; then
-    echo "screenshots: $program showed no window" >&2
+    echo "screenshots: ${program##*/} showed no window" >&2
     return 1
   fi
   sleep 1 # let it finish painting
@@ -67,10 +43,29 @@ shoot() {
     sed -n 's/.*= *\([0-9]*\), *\([0-9]*\), *\([0-9]*\), *\([0-9]*\).*/\1 \2 \3 \4/p') || true
   l=${l:-0} r=${r:-0} t=${t:-0} b=${b:-0}
   import -window root -crop "$((w + l + r))x$((h + t + b))+$((x - l))+$((y - t))" +repage "$out"
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
+  stop_app
   echo "screenshots: wrote $out"
 }
 
-shoot armpanel "$here/docs/armpanel.png"
-shoot armpanel_en "$here/docs/armpanel_en.png"
+if [ "${1:-}" = --shoot ]; then
+  shoot "$2" "$3"
+  exit
+fi
+
+"$here/scripts/install-deps.sh" test
+
+build="$here/build/release"
+cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+cmake --build "$build" --target armpanel armpanel_en >/dev/null
+mkdir -p "$here/docs"
+
+XDG_RUNTIME_DIR=$(mktemp -d)
+export XDG_RUNTIME_DIR
+trap 'rm -rf "$XDG_RUNTIME_DIR"' EXIT
+wm=()
+command -v openbox >/dev/null && wm=(--wm)
+
+for program in armpanel armpanel_en; do
+  "$here/scripts/xserver.sh" --screen 1280x1024 "${wm[@]}" -- \
+    bash "$here/scripts/screenshots.sh" --shoot "$build/src/$program" "$here/docs/$program.png"
+done

@@ -137,7 +137,9 @@ void SuperBarTest::heldArrowPagesThenReleaseAddsStep()
     QTest::mousePress(&w.bar, Qt::LeftButton, {}, at);
     if (toTheEnd) {
         QTRY_COMPARE_WITH_TIMEOUT(w.bar.Position(), end, 10000);
-        QTest::qWait(350); // at the end nothing more comes
+        // The operator holds on at the end for more than three paging
+        // intervals: nothing more comes.
+        QTest::qWait(350);
     } else {
         QTRY_VERIFY_WITH_TIMEOUT(w.reports.size() >= 3, 10000);
     }
@@ -176,6 +178,7 @@ void SuperBarTest::heldArrowStopsWhenFocusGoes()
     other.activateWindow();
     other.setFocus();
     QTRY_VERIFY(!w.bar.hasFocus());
+    // The operator holds on well past the 500 ms hold delay: no paging starts.
     QTest::qWait(800);
     QTest::mouseRelease(&w.bar, Qt::LeftButton, {}, w.arrow(Side::Right));
     QCOMPARE(w.positions(), QList<int>{});

@@ -1,19 +1,19 @@
-// Both programs on a real X display: each test starts its own Xvfb (on a
-// display number the server picks, so parallel runs never meet), starts the
-// built program there and looks at it and drives it from outside, with the
-// same tools a person would use: xdotool, xwininfo, xprop and import.
+// Both programs on a real X display: each case gets an X server of its own
+// (scripts/xserver.sh, through testing::XServer), starts the built program
+// there and looks at it and drives it from outside, with the same tools a
+// person would use: xdotool, xwininfo, xprop and import. Where the server or
+// the window manager takes its time, the test waits for what it then checks
+// to be so (polling the real state), never for a fixed time.
+#include "support/xserver.h"
+
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QStandardPaths>
-#include <QTemporaryDir>
-#include <QThread>
 #include <QtTest>
 
-#include <memory>
+using testing::XServer;
 
 namespace {
 
@@ -21,119 +21,23 @@ const QString kTitleZh = QStringLiteral("四自由度机械手控制软件      
 const QString kTitleEn = QStringLiteral("Robotic arm controller           Designed By Korvanta         V02");
 constexpr int kOuterWidth = 985;
 constexpr int kOuterHeight = 665;
-constexpr int kPatienceMs = 20000; // for the server, the program and its window to come up
+const QSize kScreen(1280, 1024);
+constexpr int kPatienceMs = 20000; // for the program, its window and its pictures to come up
 
 QString programPath(bool english)
 {
     return QString::fromUtf8(english ? ARMPANEL_EN_PATH : ARMPANEL_PATH);
 }
 
-QString tool(const char *name)
+QString tool(const char *name) { return XServer::tool(name); }
+
+// Where the window's outer rectangle belongs: centred, truncated toward zero,
+// also where that comes out negative.
+QRect centredFrame(QSize screen)
 {
-    return QStandardPaths::findExecutable(QString::fromLatin1(name));
+    return QRect(QPoint((screen.width() - kOuterWidth) / 2, (screen.height() - kOuterHeight) / 2),
+                 QSize(kOuterWidth, kOuterHeight));
 }
-
-// One X server of our own, stopped when the object goes.
-class XServer {
-public:
-    XServer(int width, int height, bool withWindowManager)
-    {
-        if (!dir_.isValid())
-            return;
-        const QString numberFile = dir_.filePath(QStringLiteral("display"));
-        // Xvfb writes the number of the display it found free to fd 3.
-        server_.setProgram(QStringLiteral("/bin/sh"));
-        server_.setArguments({QStringLiteral("-c"),
-                              QStringLiteral("exec Xvfb -displayfd 3 -screen 0 %1x%2x24 -nolisten "
-                                             "tcp -noreset 3>\"$1\"")
-                                  .arg(width)
-                                  .arg(height),
-                              QStringLiteral("sh"), numberFile});
-        // While it looks for a free display the server complains about
-        // every one in use; that goes to a log, shown only if it fails.
-        server_.setProcessChannelMode(QProcess::MergedChannels);
-        server_.setStandardOutputFile(dir_.filePath(QStringLiteral("xvfb.log")));
-        server_.start();
-        if (!server_.waitForStarted())
-            return;
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < kPatienceMs && server_.state() == QProcess::Running) {
-            QFile f(numberFile);
-            if (f.open(QIODevice::ReadOnly)) {
-                const QByteArray text = f.readAll();
-                if (text.endsWith('\n')) {
-                    display_ = QStringLiteral(":") + QString::fromLatin1(text.trimmed());
-                    break;
-                }
-            }
-            QThread::msleep(20);
-        }
-        if (display_.isEmpty()) {
-            QFile log(dir_.filePath(QStringLiteral("xvfb.log")));
-            if (log.open(QIODevice::ReadOnly))
-                qWarning("Xvfb: %s", log.readAll().right(2000).constData());
-            return;
-        }
-        if (!withWindowManager)
-            return;
-        wm_.setProgram(tool("openbox"));
-        wm_.setProcessEnvironment(environment());
-        wm_.setStandardOutputFile(QProcess::nullDevice());
-        wm_.setStandardErrorFile(QProcess::nullDevice());
-        wm_.start();
-        // The window manager is in charge once it has put its check window
-        // on the root window.
-        clock.restart();
-        while (clock.elapsed() < kPatienceMs &&
-               !run({tool("xprop"), "-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id"))
-            QThread::msleep(50);
-    }
-
-    ~XServer()
-    {
-        for (QProcess *p : {&wm_, &server_}) {
-            if (p->state() != QProcess::NotRunning) {
-                p->terminate();
-                if (!p->waitForFinished(5000)) {
-                    p->kill();
-                    p->waitForFinished(5000);
-                }
-            }
-        }
-    }
-
-    bool ok() const { return !display_.isEmpty(); }
-    QString display() const { return display_; }
-    QString folder() const { return dir_.path(); }
-
-    QProcessEnvironment environment() const
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DISPLAY"), display_);
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir_.path());
-        env.remove(QStringLiteral("QT_LOGGING_RULES"));
-        return env;
-    }
-
-    // Runs a tool against this display and returns what it printed.
-    QString run(const QStringList &command) const
-    {
-        QProcess p;
-        p.setProcessEnvironment(environment());
-        p.start(command.first(), command.mid(1));
-        if (!p.waitForFinished(kPatienceMs))
-            p.kill();
-        return QString::fromUtf8(p.readAllStandardOutput());
-    }
-
-private:
-    QTemporaryDir dir_;
-    QProcess server_;
-    QProcess wm_;
-    QString display_;
-};
 
 struct Outer {
     QRect client; // on the screen
@@ -149,18 +53,18 @@ public:
         process_.setProcessChannelMode(QProcess::ForwardedChannels);
         process_.start(programPath(english), arguments);
         process_.waitForStarted();
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < kPatienceMs && process_.state() == QProcess::Running) {
-            const QString found = x.run({tool("xdotool"), "search", "--onlyvisible", "--pid",
-                                         QString::number(process_.processId())})
-                                      .trimmed();
-            if (!found.isEmpty()) {
-                window_ = found.split('\n').last().trimmed();
-                break;
-            }
-            QThread::msleep(50);
-        }
+        (void)QTest::qWaitFor(
+            [&] {
+                if (process_.state() != QProcess::Running)
+                    return true;
+                const QString found = x.run({tool("xdotool"), "search", "--onlyvisible", "--pid",
+                                             QString::number(process_.processId())})
+                                          .trimmed();
+                if (!found.isEmpty())
+                    window_ = found.split('\n').last().trimmed();
+                return !window_.isEmpty();
+            },
+            kPatienceMs);
     }
 
     ~Program()
@@ -172,15 +76,15 @@ public:
     }
 
     bool ok() const { return !window_.isEmpty(); }
-    QString window() const { return window_; }
     QProcess &process() { return process_; }
     bool running() const { return process_.state() == QProcess::Running; }
 
     QString title() const { return x_.run({tool("xdotool"), "getwindowname", window_}).trimmed(); }
 
-    QString property(const char *name) const
+    QString property(const char *name, const QString &window = QString()) const
     {
-        return x_.run({tool("xprop"), "-id", window_, QString::fromLatin1(name)});
+        return x_.run({tool("xprop"), "-id", window.isEmpty() ? window_ : window,
+                       QString::fromLatin1(name)});
     }
 
     Outer outer() const
@@ -204,18 +108,18 @@ public:
         return o;
     }
 
-    // The outer rectangle once the window system has done placing it.
-    Outer settled(const QSize &wanted) const
+    // The outer rectangles once the window system has put the window's
+    // frame at `frame` (or, after the patience, wherever it then is).
+    Outer placed(const QRect &frame) const
     {
-        QElapsedTimer clock;
-        clock.start();
-        Outer o = outer();
-        while (clock.elapsed() < kPatienceMs && o.frame.size() != wanted) {
-            QThread::msleep(50);
-            o = outer();
-        }
-        QThread::msleep(200); // a last move may follow the last resize
-        return outer();
+        Outer o;
+        (void)QTest::qWaitFor(
+            [&] {
+                o = outer();
+                return o.frame == frame;
+            },
+            kPatienceMs);
+        return o;
     }
 
     // Clicks at a point of the client area, as the operator would.
@@ -226,11 +130,37 @@ public:
                 QString::number(p.y()), "click", "1"});
     }
 
-    void key(const char *name) const { x_.run({tool("xdotool"), "key", QString::fromLatin1(name)}); }
+    void key(const char *name) const
+    {
+        x_.run({tool("xdotool"), "key", "--clearmodifiers", QString::fromLatin1(name)});
+    }
+
+    // Gives the window the keyboard focus from outside, as a desktop does.
+    void focusWindow() const { x_.run({tool("xdotool"), "windowfocus", "--sync", window_}); }
+
+    // Returns once the program has taken every input event sent before:
+    // it is sent a Shift (a key that does nothing) and the time of the last
+    // input the toolkit notes on its window (_NET_WM_USER_TIME, on a window
+    // of its own where a window manager asks for one) moves on once it has
+    // handled it. False if it never did.
+    bool tookEverythingSent() const
+    {
+        const QString before = userTime();
+        key("shift");
+        return QTest::qWaitFor([&] { return !running() || userTime() != before; }, kPatienceMs) &&
+            running();
+    }
 
     bool exitsWithin(int ms) { return process_.waitForFinished(ms); }
 
 private:
+    QString userTime() const
+    {
+        const QRegularExpression id(QStringLiteral("window id # (0x[0-9a-fA-F]+)"));
+        const QRegularExpressionMatch m = id.match(property("_NET_WM_USER_TIME_WINDOW"));
+        return property("_NET_WM_USER_TIME", m.hasMatch() ? m.captured(1) : QString()).trimmed();
+    }
+
     const XServer &x_;
     QProcess process_;
     QString window_;
@@ -241,12 +171,10 @@ private:
 void checkTitleSizeAndPlace(const Program &program, bool english, QSize screen, Outer *placed)
 {
     QCOMPARE(program.title(), english ? kTitleEn : kTitleZh);
-    const Outer o = program.settled(QSize(kOuterWidth, kOuterHeight));
+    const Outer o = program.placed(centredFrame(screen));
     *placed = o;
     QCOMPARE(o.frame.size(), QSize(kOuterWidth, kOuterHeight));
-    // Truncated toward zero, also where it comes out negative.
-    QCOMPARE(o.frame.topLeft(), QPoint((screen.width() - kOuterWidth) / 2,
-                                       (screen.height() - kOuterHeight) / 2));
+    QCOMPARE(o.frame.topLeft(), centredFrame(screen).topLeft());
 }
 
 // The window as it is on the screen, frame included, taken into the
@@ -264,11 +192,86 @@ QImage screenshot(const XServer &x, const Outer &o, const QString &name)
     return QImage(file).convertToFormat(QImage::Format_RGB32);
 }
 
+// Whether a screenshot of the window shows it drawn: white between the
+// table and the status bar, drawn controls elsewhere.
+int darkPixels(const QImage &shot)
+{
+    int dark = 0;
+    for (int y = 0; y < shot.height(); y += 3)
+        for (int px = 0; px < shot.width(); px += 3)
+            dark += qGray(shot.pixel(px, y)) < 100;
+    return dark;
+}
+
+bool looksDrawn(const QImage &shot)
+{
+    return shot.size() == QSize(kOuterWidth, kOuterHeight) &&
+        shot.pixelColor(700, 620) == QColor(Qt::white) && darkPixels(shot) > 500;
+}
+
+// A screenshot of the window once it has been drawn (the program paints
+// its window a moment after it maps it), or after the patience the last
+// one taken.
+QImage drawnScreenshot(const XServer &x, const Outer &o, const QString &name)
+{
+    QImage shot;
+    (void)QTest::qWaitFor(
+        [&] {
+            shot = screenshot(x, o, name);
+            return looksDrawn(shot);
+        },
+        kPatienceMs);
+    return shot;
+}
+
 QString artifactDir()
 {
     const QString dir = QString::fromUtf8(ARTIFACT_DIR);
     QDir().mkpath(dir);
     return dir;
+}
+
+// Command lines of the toolkit's own options and a file name, none of which
+// may change anything. "@" stands for the server's folder, where
+// withFiles() puts what they name.
+struct Arguments {
+    const char *name;
+    QStringList arguments;
+};
+
+QList<Arguments> argumentCases()
+{
+    return {
+        // Right to left: the sliders would run the other way round.
+        {"-reverse", {"-reverse"}},
+        {"-platform", {"-platform", "offscreen"}},
+        {"-display", {"-display", ":4999"}},
+        {"-style", {"-style", "Windows"}},
+        {"-stylesheet", {"-stylesheet", "@red.qss"}},
+        {"-qwindowtitle", {"-qwindowtitle", "Other"}},
+        {"-qwindowgeometry", {"-qwindowgeometry", "400x300+5+5"}},
+        {"-qwindowicon", {"-qwindowicon", "@red.png"}},
+        {"a file name", {"@actions.txt"}},
+    };
+}
+
+// The files the arguments name, in the server's folder: a style sheet that
+// paints everything red, a red icon, an action file; the arguments with "@"
+// replaced by the folder.
+QStringList withFiles(const XServer &x, QStringList arguments)
+{
+    QFile sheet(x.folder() + "/red.qss");
+    if (sheet.open(QIODevice::WriteOnly))
+        sheet.write("* { background: red; color: red; }\n");
+    QImage icon(32, 32, QImage::Format_RGB32);
+    icon.fill(Qt::red);
+    icon.save(x.folder() + "/red.png");
+    QFile actions(x.folder() + "/actions.txt");
+    if (actions.open(QIODevice::WriteOnly))
+        actions.write("1,2,3,4\r\n");
+    for (QString &argument : arguments)
+        argument.replace(QLatin1Char('@'), x.folder() + QLatin1Char('/'));
+    return arguments;
 }
 
 } // namespace
@@ -279,12 +282,12 @@ private Q_SLOTS:
     void initTestCase();
     void windowOnABareServer_data();
     void windowOnABareServer();
-    void escClosesFromAControl_data();
-    void escClosesFromAControl();
     void windowUnderAWindowManager_data();
     void windowUnderAWindowManager();
     void argumentsChangeNothing_data();
     void argumentsChangeNothing();
+    void escEndsTheProgram_data();
+    void escEndsTheProgram();
 
 private:
     // Each edition's window and icon, started without arguments.
@@ -307,8 +310,8 @@ void DisplayTest::windowOnABareServer_data()
     QTest::addColumn<bool>("english");
     QTest::addColumn<QSize>("screen");
     QTest::addColumn<QString>("screenshot");
-    QTest::newRow("armpanel") << false << QSize(1280, 1024) << "armpanel.png";
-    QTest::newRow("armpanel_en") << true << QSize(1280, 1024) << "armpanel_en.png";
+    QTest::newRow("armpanel") << false << kScreen << "armpanel.png";
+    QTest::newRow("armpanel_en") << true << kScreen << "armpanel_en.png";
     // Smaller than the window: the place comes out negative, truncated
     // toward zero (-92.5 gives -92).
     QTest::newRow("armpanel on 800x600") << false << QSize(800, 600) << "";
@@ -319,7 +322,7 @@ void DisplayTest::windowOnABareServer()
     QFETCH(bool, english);
     QFETCH(QSize, screen);
     QFETCH(QString, screenshot);
-    XServer x(screen.width(), screen.height(), false);
+    XServer x(screen);
     QVERIFY2(x.ok(), "Xvfb did not start");
     Program program(x, english);
     QVERIFY2(program.ok(), "the program's window did not appear");
@@ -344,52 +347,15 @@ void DisplayTest::windowOnABareServer()
     if (!screenshot.isEmpty()) {
         // Taken into the server's own folder and checked there, then kept
         // as the test's artifact.
-        const QImage shot = ::screenshot(x, o, screenshot);
+        const QImage shot = drawnScreenshot(x, o, screenshot);
         QCOMPARE(shot.size(), QSize(kOuterWidth, kOuterHeight));
         // White between the table and the status bar; drawn controls elsewhere.
         QCOMPARE(shot.pixelColor(700, 620), QColor(Qt::white));
-        int dark = 0;
-        for (int y = 0; y < shot.height(); y += 3)
-            for (int px = 0; px < shot.width(); px += 3)
-                dark += qGray(shot.pixel(px, y)) < 100;
-        QVERIFY2(dark > 500, "the screenshot shows hardly anything drawn");
+        QVERIFY2(darkPixels(shot) > 500, "the screenshot shows hardly anything drawn");
         const QString kept = artifactDir() + QLatin1Char('/') + screenshot;
         QFile::remove(kept);
         shot.save(kept);
     }
-}
-
-void DisplayTest::escClosesFromAControl_data()
-{
-    QTest::addColumn<bool>("english");
-    QTest::addColumn<QPoint>("at"); // a point of the control in the client area
-    for (bool english : {false, true}) {
-        const char *edition = english ? "armpanel_en" : "armpanel";
-        QTest::addRow("%s slider", edition) << english << QPoint(77 + 100, 169 + 24);
-        QTest::addRow("%s limit box", edition) << english << QPoint(78 + 12, 214 + 8);
-        QTest::addRow("%s port list", edition) << english << QPoint(56 + 30, 46 + 10);
-        QTest::addRow("%s table", edition) << english << QPoint(458 + 2 + 100 + 50, 75 + 2 + 24 + 12);
-    }
-}
-
-void DisplayTest::escClosesFromAControl()
-{
-    QFETCH(bool, english);
-    QFETCH(QPoint, at);
-    XServer x(1280, 1024, false);
-    QVERIFY2(x.ok(), "Xvfb did not start");
-    Program program(x, english);
-    QVERIFY2(program.ok(), "the program's window did not appear");
-    program.settled(QSize(kOuterWidth, kOuterHeight));
-
-    program.click(at); // the control takes the focus
-    QVERIFY(!program.exitsWithin(300));
-    QVERIFY(program.running());
-
-    program.key("Escape");
-    QVERIFY2(program.exitsWithin(kPatienceMs), "Esc did not end the program");
-    QCOMPARE(program.process().exitStatus(), QProcess::NormalExit);
-    QCOMPARE(program.process().exitCode(), 0);
 }
 
 void DisplayTest::windowUnderAWindowManager_data()
@@ -404,15 +370,15 @@ void DisplayTest::windowUnderAWindowManager()
     QFETCH(bool, english);
     if (tool("openbox").isEmpty())
         QSKIP("openbox is not installed (scripts/install-deps.sh test installs it)");
-    XServer x(1280, 1024, true);
-    QVERIFY2(x.ok(), "Xvfb did not start");
+    XServer x(kScreen, XServer::Manager::Openbox);
+    QVERIFY2(x.ok(), "Xvfb or openbox did not start");
     Program program(x, english);
     QVERIFY2(program.ok(), "the program's window did not appear");
 
     // The outer size counts the frame and title bar the window manager adds:
     // the client area is smaller by them.
     Outer o;
-    checkTitleSizeAndPlace(program, english, QSize(1280, 1024), &o);
+    checkTitleSizeAndPlace(program, english, kScreen, &o);
     if (QTest::currentTestFailed())
         return;
     QVERIFY2(o.client.height() < kOuterHeight, "no title bar was added");
@@ -422,11 +388,6 @@ void DisplayTest::windowUnderAWindowManager()
     QVERIFY2(actions.contains("_NET_WM_ACTION_MOVE"), qPrintable(actions));
     QVERIFY2(!actions.contains("_NET_WM_ACTION_RESIZE"), qPrintable(actions));
     QVERIFY2(!actions.contains("MAXIMIZE"), qPrintable(actions));
-
-    program.click(QPoint(77 + 100, 169 + 24));
-    program.key("Escape");
-    QVERIFY2(program.exitsWithin(kPatienceMs), "Esc did not end the program");
-    QCOMPARE(program.process().exitCode(), 0);
 }
 
 void DisplayTest::argumentsChangeNothing_data()
@@ -435,17 +396,8 @@ void DisplayTest::argumentsChangeNothing_data()
     QTest::addColumn<QStringList>("arguments");
     for (bool english : {false, true}) {
         const char *edition = english ? "armpanel_en" : "armpanel";
-        // Right to left: the sliders would run the other way round.
-        QTest::addRow("%s -reverse", edition) << english << QStringList{"-reverse"};
-        QTest::addRow("%s -platform", edition) << english << QStringList{"-platform", "offscreen"};
-        QTest::addRow("%s -display", edition) << english << QStringList{"-display", ":4999"};
-        QTest::addRow("%s -style", edition) << english << QStringList{"-style", "Windows"};
-        QTest::addRow("%s -stylesheet", edition) << english << QStringList{"-stylesheet", "@red.qss"};
-        QTest::addRow("%s -qwindowtitle", edition) << english << QStringList{"-qwindowtitle", "Other"};
-        QTest::addRow("%s -qwindowgeometry", edition)
-            << english << QStringList{"-qwindowgeometry", "400x300+5+5"};
-        QTest::addRow("%s -qwindowicon", edition) << english << QStringList{"-qwindowicon", "@red.png"};
-        QTest::addRow("%s a file name", edition) << english << QStringList{"@actions.txt"};
+        for (const Arguments &c : argumentCases())
+            QTest::addRow("%s %s", edition, c.name) << english << c.arguments;
     }
 }
 
@@ -453,42 +405,26 @@ void DisplayTest::argumentsChangeNothing()
 {
     QFETCH(bool, english);
     QFETCH(QStringList, arguments);
-    XServer x(1280, 1024, false);
+    XServer x(kScreen);
     QVERIFY2(x.ok(), "Xvfb did not start");
     QImage &reference = reference_[english];
     if (reference.isNull()) {
         Program plain(x, english);
         QVERIFY2(plain.ok(), "the program's window did not appear");
-        reference = screenshot(x, plain.settled(QSize(kOuterWidth, kOuterHeight)), "plain.png");
+        reference = drawnScreenshot(x, plain.placed(centredFrame(kScreen)), "plain.png");
         referenceIcon_[english] = plain.property("_NET_WM_ICON");
-        QCOMPARE(reference.size(), QSize(kOuterWidth, kOuterHeight));
+        QVERIFY2(looksDrawn(reference), "the window without arguments was not drawn");
     }
 
-    // Files the arguments name, in the server's folder ("@" stands for it):
-    // a style sheet that paints everything red, a red icon, an action file.
-    {
-        QFile sheet(x.folder() + "/red.qss");
-        QVERIFY(sheet.open(QIODevice::WriteOnly));
-        sheet.write("* { background: red; color: red; }\n");
-        QImage icon(32, 32, QImage::Format_RGB32);
-        icon.fill(Qt::red);
-        QVERIFY(icon.save(x.folder() + "/red.png"));
-        QFile actions(x.folder() + "/actions.txt");
-        QVERIFY(actions.open(QIODevice::WriteOnly));
-        actions.write("1,2,3,4\r\n");
-    }
-    for (QString &argument : arguments)
-        argument.replace(QLatin1Char('@'), x.folder() + QLatin1Char('/'));
-
-    Program program(x, english, arguments);
+    Program program(x, english, withFiles(x, arguments));
     QVERIFY2(program.ok(), "the program's window did not appear on the display");
     Outer o;
-    checkTitleSizeAndPlace(program, english, QSize(1280, 1024), &o);
+    checkTitleSizeAndPlace(program, english, kScreen, &o);
     if (QTest::currentTestFailed())
         return;
     // The window looks exactly as it does when started without arguments:
     // the same layout, direction, style and colours.
-    const QImage shot = screenshot(x, o, "with-arguments.png");
+    const QImage shot = drawnScreenshot(x, o, "with-arguments.png");
     QCOMPARE(shot.size(), reference.size());
     int differ = 0;
     for (int y = 0; y < shot.height(); ++y)
@@ -502,8 +438,61 @@ void DisplayTest::argumentsChangeNothing()
     // The icon is the program's own, not the red one.
     QVERIFY(referenceIcon_[english].contains(QLatin1String("_NET_WM_ICON(CARDINAL)")));
     QVERIFY(program.property("_NET_WM_ICON") == referenceIcon_[english]);
+}
 
-    // And it still ends as it does without arguments.
+void DisplayTest::escEndsTheProgram_data()
+{
+    // How the keyboard focus is placed before Esc: a click on a control,
+    // the window given the focus from outside, or as the program starts.
+    QTest::addColumn<bool>("english");
+    QTest::addColumn<bool>("windowManager");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QPoint>("clickAt"); // a point of a control in the client area; null: no click
+    QTest::addColumn<bool>("focusWindow");
+    const QPoint slider(77 + 100, 169 + 24);
+    for (bool english : {false, true}) {
+        const char *edition = english ? "armpanel_en" : "armpanel";
+        QTest::addRow("%s, slider", edition) << english << false << QStringList() << slider << false;
+        QTest::addRow("%s, limit box", edition)
+            << english << false << QStringList() << QPoint(78 + 12, 214 + 8) << false;
+        QTest::addRow("%s, port list", edition)
+            << english << false << QStringList() << QPoint(56 + 30, 46 + 10) << false;
+        QTest::addRow("%s, table", edition)
+            << english << false << QStringList() << QPoint(458 + 2 + 100 + 50, 75 + 2 + 24 + 12)
+            << false;
+        QTest::addRow("%s, window focused from outside", edition)
+            << english << false << QStringList() << QPoint() << true;
+        QTest::addRow("%s under a window manager, slider", edition)
+            << english << true << QStringList() << slider << false;
+        // Ends as it does without arguments.
+        for (const Arguments &c : argumentCases())
+            QTest::addRow("%s %s, as started", edition, c.name)
+                << english << false << c.arguments << QPoint() << false;
+    }
+}
+
+void DisplayTest::escEndsTheProgram()
+{
+    QFETCH(bool, english);
+    QFETCH(bool, windowManager);
+    QFETCH(QStringList, arguments);
+    QFETCH(QPoint, clickAt);
+    QFETCH(bool, focusWindow);
+    if (windowManager && tool("openbox").isEmpty())
+        QSKIP("openbox is not installed (scripts/install-deps.sh test installs it)");
+    XServer x(kScreen, windowManager ? XServer::Manager::Openbox : XServer::Manager::None);
+    QVERIFY2(x.ok(), "Xvfb did not start");
+    Program program(x, english, withFiles(x, arguments));
+    QVERIFY2(program.ok(), "the program's window did not appear");
+    QCOMPARE(program.placed(centredFrame(kScreen)).frame, centredFrame(kScreen));
+
+    if (!clickAt.isNull()) {
+        program.click(clickAt); // the control takes the focus
+        QVERIFY2(program.tookEverythingSent(), "the click ended the program, or never arrived");
+    }
+    if (focusWindow)
+        program.focusWindow();
+
     program.key("Escape");
     QVERIFY2(program.exitsWithin(kPatienceMs), "Esc did not end the program");
     QCOMPARE(program.process().exitStatus(), QProcess::NormalExit);

@@ -10,12 +10,13 @@
 // overlap the operator in time, so a seed repeats the same actions but not
 // always at the same point of a replay.
 #include "panel/panel.h"
+#include "platform/combobox.h"
 #include "platform/editbox.h"
 #include "platform/egrid.h"
 #include "platform/superbar.h"
 #include "platform/window.h"
+#include "support/rig.h"
 #include "support/slider_parts.h"
-#include "support/pty_device.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -29,8 +30,9 @@
 
 #include <iterator>
 
-using panel::Edition;
 using panel::Panel;
+using testing::Button;
+using testing::PanelRig;
 
 namespace {
 
@@ -58,22 +60,24 @@ void typeText(QWidget *target, const QString &text)
 
 class Operator {
 public:
-    Operator(Panel &program, quint32 seed, int actions, QStringList importFiles, QString saveFolder)
-        : program_(program), window_(program.window()), random_(seed), target_(actions),
+    Operator(PanelRig &rig, quint32 seed, int actions, QStringList importFiles, QString saveFolder)
+        : rig_(rig), program_(rig.program()), window_(rig.window()), random_(seed), target_(actions),
           importFiles_(std::move(importFiles)), saveFolder_(std::move(saveFolder))
     {
         for (int k = 1; k <= 4; ++k) {
-            sliders_.append(window_->Control<platform::SuperBar>(QStringLiteral("多功能条%1").arg(k)));
-            labels_.append(window_->Control<QLabel>(QStringLiteral("标签%1").arg(k)));
+            sliders_.append(rig.slider(k));
+            labels_.append(rig.positionLabel(k));
         }
-        for (int b = 1; b <= 10; ++b)
-            boxes_.append(window_->Control<platform::EditBox>(QStringLiteral("编辑框%1").arg(b)));
+        for (int b = 1; b <= 8; ++b)
+            boxes_.append(rig.limitBox(b));
+        boxes_.append(rig.speedBox());
+        boxes_.append(rig.cyclesBox());
         for (QPushButton *button : window_->findChildren<QPushButton *>()) {
             if (button->isVisible())
                 buttons_.append(button);
         }
-        grid_ = window_->Control<platform::EGrid>(QStringLiteral("高级表格1"));
-        delayRange_ = program.edition().speedFactorMs == 200 ? qMakePair(199, 4000) : qMakePair(49, 1000);
+        grid_ = rig.grid();
+        delayRange_ = program_.edition().speedFactorMs == 200 ? qMakePair(199, 4000) : qMakePair(49, 1000);
     }
 
     // Acts step after step from the event loop until stopped. Each step
@@ -117,7 +121,7 @@ private:
         if (finished()) {
             // Winding down: end any replay so that the test can finish.
             if (program_.replaying())
-                click(window_->Control<QPushButton>(QStringLiteral("按钮5")));
+                click(rig_.button(Button::Stop));
             return;
         }
         ++done_;
@@ -307,7 +311,7 @@ private:
             break;
         }
         default: { // the port list's arrow, which drops the list down
-            auto *list = window_->Control<QComboBox>(QStringLiteral("组合框1"));
+            QComboBox *list = rig_.portList();
             note(QStringLiteral("port list"));
             if (list)
                 click(list, QPoint(list->width() - 4, list->height() / 2));
@@ -389,6 +393,7 @@ private:
 
     QObject context_; // ends the pending step when the operator goes
     bool running_ = false;
+    PanelRig &rig_;
     Panel &program_;
     platform::Window *window_;
     QRandomGenerator random_;
@@ -459,30 +464,29 @@ void RandomEventsTest::randomOperatorKeepsSlidersSound()
     QRandomGenerator fileRandom(seed);
     const QStringList importFiles = writeImportFiles(dir, fileRandom);
 
-    testing::PtyDevice arm;
-    QVERIFY(arm.ok());
-    testing::ScopedResolver resolver({{1, arm.path()}});
-    Panel program(english ? Edition::English() : Edition::Chinese());
-    program.LoadStartWindow(true);
     // Start with the port open, so that commands really go out.
-    QTest::mouseClick(program.window()->Control<QPushButton>(QStringLiteral("按钮1")), Qt::LeftButton);
+    PanelRig rig(english, PanelRig::Show::Shown, PanelRig::Port::Opened);
+    QVERIFY(rig.arm().ok());
+    QVERIFY(rig.serialPortIsOpen());
+    Panel &program = rig.program();
 
-    Operator op(program, seed, actions, importFiles, dir.path());
+    Operator op(rig, seed, actions, importFiles, dir.path());
     op.start();
-    QElapsedTimer clock;
-    clock.start();
-    while ((!op.finished() || program.replaying() || QApplication::activeModalWidget()) &&
-           op.failure().isEmpty() && !program.window()->IsClosed()) {
-        QTest::qWait(5);
-        if (clock.elapsed() > 240000)
-            QFAIL(qPrintable(QStringLiteral("no end after %1 actions").arg(op.done())));
-    }
+    // The operator acts from the event loop, and replays really wait, so the
+    // run takes its time: until every action is done and nothing is left
+    // running or open, or something went wrong.
+    const auto over = [&] {
+        return (op.finished() && !program.replaying() && !QApplication::activeModalWidget()) ||
+            !op.failure().isEmpty() || program.window()->IsClosed();
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(over(), qPrintable(QStringLiteral("no end after %1 actions").arg(op.done())),
+                              240000);
     op.stop();
     QVERIFY2(op.failure().isEmpty(),
              qPrintable(QStringLiteral("seed %1, %2").arg(seed).arg(op.failure())));
     QVERIFY2(!program.window()->IsClosed(), "the window closed itself");
     QCOMPARE(op.done(), actions);
-    arm.take();
+    rig.arm().take();
 }
 
 QTEST_MAIN(RandomEventsTest)

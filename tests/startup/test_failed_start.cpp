@@ -8,11 +8,12 @@
 #include "panel/panel.h"
 #include "platform/runtime.h"
 #include "platform/window.h"
+#include "support/rig.h"
+#include "support/xserver.h"
 
 #include <QFileInfo>
 #include <QFile>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTimer>
 #include <QtTest>
 
@@ -76,7 +77,7 @@ int runScenario(int argc, char **argv, const QString &scenario)
     };
     std::unique_ptr<FatalWhileBuilding> building;
     if (scenario == QLatin1String("fatal-while-building"))
-        building = std::make_unique<FatalWhileBuilding>(QStringLiteral("编辑框1"), observeExit);
+        building = std::make_unique<FatalWhileBuilding>(testing::LimitBoxName(1), observeExit);
 
     QTimer::singleShot(0, qApp, [&] {
         observeExit(); // ProgramStart has registered its own by now
@@ -208,33 +209,14 @@ void FailedStartTest::realProgramsLosingTheirDisplay_data()
 void FailedStartTest::realProgramsLosingTheirDisplay()
 {
     QFETCH(bool, english);
-    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-    const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
-    QVERIFY2(!xvfb.isEmpty() && !xdotool.isEmpty(),
+    const QString xdotool = testing::XServer::tool("xdotool");
+    QVERIFY2(!testing::XServer::tool("Xvfb").isEmpty() && !xdotool.isEmpty(),
              "Xvfb and xdotool are missing: run scripts/install-deps.sh test");
 
-    // An X server of our own; it tells us its display number.
-    QProcess server;
-    server.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                        QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
-                        QStringLiteral("tcp")});
-    QVERIFY(server.waitForStarted(10000));
-    auto stopServer = qScopeGuard([&] {
-        if (server.state() != QProcess::NotRunning) {
-            server.kill();
-            server.waitForFinished(5000);
-        }
-    });
-    QByteArray number;
-    while (!number.contains('\n') && server.waitForReadyRead(kPatienceMs))
-        number += server.readAllStandardOutput();
-    QVERIFY2(number.contains('\n'), "Xvfb gave no display number");
-
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":") + QString::fromLatin1(number.trimmed()));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    testing::XServer x;
+    QVERIFY2(x.ok(), "Xvfb did not start");
     QProcess program;
-    program.setProcessEnvironment(env);
+    program.setProcessEnvironment(x.environment());
     program.start(binaryPath(english), {});
     QVERIFY(program.waitForStarted(10000));
     auto stopProgram = qScopeGuard([&] {
@@ -245,16 +227,13 @@ void FailedStartTest::realProgramsLosingTheirDisplay()
     });
 
     // Running: its window is up, so the message loop runs.
-    QProcess search;
-    search.setProcessEnvironment(env);
-    search.start(xdotool, {"search", "--sync", "--onlyvisible", "--pid",
-                           QString::number(program.processId())});
-    QVERIFY(search.waitForFinished(kPatienceMs));
-    QVERIFY2(!search.readAllStandardOutput().trimmed().isEmpty(), "the program's window did not appear");
+    const QString window = x.run({xdotool, "search", "--sync", "--onlyvisible", "--pid",
+                                  QString::number(program.processId())},
+                                 kPatienceMs);
+    QVERIFY2(!window.trimmed().isEmpty(), "the program's window did not appear");
     QCOMPARE(program.state(), QProcess::Running);
 
-    server.terminate(); // the display goes away under the running program
-    QVERIFY(server.waitForFinished(5000));
+    x.stop(); // the display goes away under the running program
     const Ended e = waitForEnd(program);
 
     CHECK_ENDED_BY_ITSELF(e);

@@ -10,11 +10,11 @@
 #include "platform/text.h"
 #include "platform/window.h"
 #include "support/pty_device.h"
+#include "support/rig.h"
 
 #include <QLabel>
 #include <QProcess>
 #include <QSet>
-#include <QStandardPaths>
 #include <QTimer>
 #include <QtTest>
 
@@ -93,8 +93,6 @@ private Q_SLOTS:
     void programStartRunsLoopAndEndsOnce();
     void realProgramsStartAndStayUp_data();
     void realProgramsStartAndStayUp();
-    void realProgramsCloseByEscWithExitCode0_data();
-    void realProgramsCloseByEscWithExitCode0();
 };
 
 void StartupTest::startState_data()
@@ -123,35 +121,30 @@ void StartupTest::startState()
     QFETCH(QStringList, titles);
     QFETCH(QString, rowPrefix);
 
-    testing::PtyDevice arm;
-    testing::ScopedResolver resolver({{1, arm.path()}});
     // A second start in the same process begins from exactly the same state.
     for (int run = 1; run <= 2; ++run) {
-        Panel program(editionOf(english));
-        program.LoadStartWindow(false);
-        platform::Window *w = program.window();
+        testing::PanelRig rig(english);
+        panel::Panel &program = rig.program();
 
-        auto *bar = w->Control<platform::StatusBar>(QStringLiteral("状态条1"));
-        QCOMPARE(bar->PaneCount(), 1);
-        QCOMPARE(bar->PaneText(0), status);
+        QCOMPARE(rig.statusBar()->PaneCount(), 1);
+        QCOMPARE(rig.statusText(), status);
 
         const int ranges[4][3] = {{80, 40, 120}, {100, 40, 170}, {80, 40, 150}, {120, 120, 170}};
-        for (int k = 0; k < 4; ++k) {
-            auto *s = w->Control<SuperBar>(QStringLiteral("多功能条%1").arg(k + 1));
-            QCOMPARE(s->Position(), ranges[k][0]);
-            QCOMPARE(s->Minimum(), ranges[k][1]);
-            QCOMPARE(s->Maximum(), ranges[k][2]);
-            QCOMPARE(w->Control<QLabel>(QStringLiteral("标签%1").arg(k + 1))->text(),
-                     QString::number(ranges[k][0]));
+        for (int k = 1; k <= 4; ++k) {
+            SuperBar *s = rig.slider(k);
+            QCOMPARE(s->Position(), ranges[k - 1][0]);
+            QCOMPARE(s->Minimum(), ranges[k - 1][1]);
+            QCOMPARE(s->Maximum(), ranges[k - 1][2]);
+            QCOMPARE(rig.positionText(k), QString::number(ranges[k - 1][0]));
         }
         const QStringList limits = {"40", "120", "40", "170", "40", "150", "120", "170"};
-        for (int b = 0; b < 8; ++b)
-            QCOMPARE(w->Control<EditBox>(QStringLiteral("编辑框%1").arg(b + 1))->Content(), limits.at(b));
+        for (int b = 1; b <= 8; ++b)
+            QCOMPARE(rig.limitBox(b)->Content(), limits.at(b - 1));
 
         // The step delay follows the speed formula for the box's text, which
         // itself stays as stored.
-        QCOMPARE(w->Control<EditBox>(QStringLiteral("编辑框9"))->Content(), speed);
-        QCOMPARE(w->Control<EditBox>(QStringLiteral("编辑框10"))->Content(), QStringLiteral("1"));
+        QCOMPARE(rig.speedBox()->Content(), speed);
+        QCOMPARE(rig.cyclesBox()->Content(), QStringLiteral("1"));
         QCOMPARE(program.stepDelayMs, delay);
         QCOMPARE(program.recordCount, 0);
         QCOMPARE(program.stopRequested, 0);
@@ -160,7 +153,7 @@ void StartupTest::startState()
         QVERIFY(program.actionText.isEmpty());
         QVERIFY(program.runCommand.isEmpty());
 
-        auto *grid = w->Control<platform::EGrid>(QStringLiteral("高级表格1"));
+        platform::EGrid *grid = rig.grid();
         QVERIFY(grid->GetCell(0, 0).isEmpty());
         for (int c = 1; c <= 4; ++c)
             QCOMPARE(grid->GetCell(0, c), platform::ToGbk(titles.at(c - 1)));
@@ -171,12 +164,12 @@ void StartupTest::startState()
         }
         QCOMPARE(grid->FocusCell(), (platform::EGrid::Cell{-1, -1}));
 
-        auto *port = w->Control<platform::SerialPort>(QStringLiteral("端口1"));
+        platform::SerialPort *port = rig.serialPort();
         QVERIFY(!port->IsOpen());
         QCOMPARE(port->BaudRate(), 9600);
         QCOMPARE(port->PortNumber(), 1);
+        QCOMPARE(rig.arm().takeSent(), QByteArray()); // nothing on the arm's line
     }
-    QCOMPARE(arm.takeSent(), QByteArray()); // nothing on the arm's line
 }
 
 void StartupTest::windowCreationOrder_data()
@@ -216,20 +209,21 @@ void StartupTest::windowCreationOrder()
     tracer.onEvent = [&](QObject *) {
         platform::Window *w = program.window();
         Seen s;
-        auto *bar = w->Control<platform::StatusBar>(QStringLiteral("状态条1"));
+        // The window's only status bar, port and table.
+        auto *bar = w->findChild<platform::StatusBar *>();
         s.paneCount = bar->PaneCount();
         s.pane = s.paneCount > 0 ? bar->PaneText(0) : QString();
         s.delay = program.stepDelayMs;
         s.recordCount = program.recordCount;
         s.stopRequested = program.stopRequested;
         s.portOpen = program.portOpen;
-        auto *port = w->Control<platform::SerialPort>(QStringLiteral("端口1"));
+        auto *port = w->findChild<platform::SerialPort *>();
         s.baud = port->BaudRate();
         s.portOpenNow = port->IsOpen();
-        s.firstTitle = w->Control<platform::EGrid>(QStringLiteral("高级表格1"))->GetCell(0, 1);
+        s.firstTitle = w->findChild<platform::EGrid *>()->GetCell(0, 1);
         s.button = QApplication::palette().color(QPalette::Button);
         for (int k = 1; k <= 4; ++k)
-            s.labels.append(w->Control<QLabel>(QStringLiteral("标签%1").arg(k))->text());
+            s.labels.append(w->Control<QLabel>(testing::PositionLabelName(k))->text());
         seen.append(s);
     };
     program.LoadStartWindow(false);
@@ -237,16 +231,17 @@ void StartupTest::windowCreationOrder()
     // The eight defaults in box order; the base minimum lifts the base from
     // 30 to 120 inside its own write, and that is the only position change,
     // so the only command attempted. The speed box is never written.
+    using testing::LimitBoxName;
     QCOMPARE(tracer.trace, (QStringList{
-                               "编辑框1 := 40",
-                               "编辑框2 := 120",
-                               "编辑框3 := 40",
-                               "编辑框4 := 170",
-                               "编辑框5 := 40",
-                               "编辑框6 := 150",
-                               "编辑框7 := 120",
-                               "多功能条4 -> 120 in 120..179",
-                               "编辑框8 := 170",
+                               LimitBoxName(1) + " := 40",
+                               LimitBoxName(2) + " := 120",
+                               LimitBoxName(3) + " := 40",
+                               LimitBoxName(4) + " := 170",
+                               LimitBoxName(5) + " := 40",
+                               LimitBoxName(6) + " := 150",
+                               LimitBoxName(7) + " := 120",
+                               testing::SliderName(4) + " -> 120 in 120..179",
+                               LimitBoxName(8) + " := 170",
                            }));
     const Edition &edition = editionOf(english);
     for (const Seen &s : seen) {
@@ -294,7 +289,7 @@ void StartupTest::programStartRunsLoopAndEndsOnce()
         shown = w && w->isVisible();
         program.actionText = "80,100,80,120\r\n"; // something for the end to release
         if (byEsc) {
-            auto *slider = w->Control<SuperBar>(QStringLiteral("多功能条1"));
+            auto *slider = w->Control<SuperBar>(testing::SliderName(1));
             slider->setFocus();
             QTest::keyClick(slider, Qt::Key_Escape);
         } else {
@@ -340,68 +335,6 @@ void StartupTest::realProgramsStartAndStayUp()
         process.kill();
         process.waitForFinished(5000);
     }
-}
-
-void StartupTest::realProgramsCloseByEscWithExitCode0_data() { realProgramsStartAndStayUp_data(); }
-
-void StartupTest::realProgramsCloseByEscWithExitCode0()
-{
-    QFETCH(bool, english);
-#ifndef Q_OS_UNIX
-    QSKIP("needs an X server");
-#endif
-    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-    const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
-    if (xvfb.isEmpty() || xdotool.isEmpty())
-        QSKIP("Xvfb and xdotool are needed for a real display");
-
-    // An X server of our own; it tells us its display number.
-    QProcess server;
-    server.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                        QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
-                        QStringLiteral("tcp")});
-    QVERIFY(server.waitForStarted(10000));
-    QByteArray number;
-    while (!number.contains('\n') && server.waitForReadyRead(10000))
-        number += server.readAllStandardOutput();
-    QVERIFY2(number.contains('\n'), "Xvfb gave no display number");
-    const QString display = QStringLiteral(":") + QString::fromLatin1(number.trimmed());
-    auto stopServer = qScopeGuard([&] {
-        server.terminate();
-        server.waitForFinished(5000);
-    });
-
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), display);
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    QProcess program;
-    program.setProcessEnvironment(env);
-    program.start(binaryPath(english), {});
-    QVERIFY(program.waitForStarted(10000));
-    auto stopProgram = qScopeGuard([&] {
-        if (program.state() != QProcess::NotRunning) {
-            program.kill();
-            program.waitForFinished(5000);
-        }
-    });
-
-    auto xdo = [&](const QStringList &args) {
-        QProcess tool;
-        tool.setProcessEnvironment(env);
-        tool.start(xdotool, args);
-        tool.waitForFinished(15000);
-        return QString::fromLocal8Bit(tool.readAllStandardOutput()).trimmed();
-    };
-    const QString window =
-        xdo({"search", "--sync", "--onlyvisible", "--pid", QString::number(program.processId())})
-            .section(QLatin1Char('\n'), 0, 0);
-    QVERIFY2(!window.isEmpty(), "the program's window did not appear");
-    xdo({"windowfocus", "--sync", window});
-    xdo({"key", "--clearmodifiers", "Escape"});
-
-    QVERIFY2(program.waitForFinished(10000), "Esc did not end the program");
-    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(program.exitCode(), 0);
 }
 
 QTEST_MAIN(StartupTest)

@@ -193,4 +193,6 @@ PanelRig::PanelRig(const panel::Edition &edition, LeftToProgramStart)
         qWarning("no pseudo-terminal for the arm");
 }
 
+QString PositionLabelName(int k) { return labelName(k); }
+
 } // namespace testing

@@ -167,5 +167,7 @@ private:
 QString NameOf(Button role);
 QString SliderName(int k);
 QString LimitBoxName(int k);
+// The readout beside slider k, 1 to 4.
+QString PositionLabelName(int k);
 
 } // namespace testing

@@ -11,6 +11,7 @@
 #include "platform/text.h"
 #include "platform/window.h"
 #include "support/modal.h"
+#include "support/rig.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>
@@ -27,14 +28,22 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <algorithm>
+
 using panel::Edition;
-using panel::Panel;
 using platform::Window;
+using testing::Button;
+using testing::PanelRig;
+using Show = PanelRig::Show;
 
 namespace {
 
 enum class Kind { Button, Label, EditBox, ComboBox, GroupBox, PicBox, SuperBar, StatusBar, EGrid,
                   SerialPort, CommonDlg };
+
+// The font a control is built with: the default GUI font, or (English
+// edition only) bold 12-pixel 微软雅黑, upright or in its vertical variant.
+enum class Face { Standard, Plain, Vertical };
 
 // One control as the operator sees it in one edition. x < 0: not present.
 struct Expect {
@@ -45,11 +54,24 @@ struct Expect {
     bool focus;
     bool shown = true;
     const char *parent = "";
+    Face face = Face::Standard;
 };
+
+Expect plain(Expect e)
+{
+    e.face = Face::Plain;
+    return e;
+}
+Expect vertical(Expect e)
+{
+    e.face = Face::Vertical;
+    return e;
+}
 
 // The window as built, before anything of the program has run: the control
 // table of the window, edition by edition. Place and size are the outer
-// rectangle in the parent's client area.
+// rectangle in the parent's client area. This table is the reference the
+// window is checked against, so it names the controls itself.
 QVector<Expect> expectedControls(bool english)
 {
     QVector<Expect> t;
@@ -62,10 +84,10 @@ QVector<Expect> expectedControls(bool english)
     pick({"分组框1", Kind::GroupBox, 8, 16, 448, 88, "", false},
          {"分组框1", Kind::GroupBox, 8, 24, 256, 64, "", false});
     pick({"标签5", Kind::Label, 14, 43, 42, 24, "端口号", false},
-         {"标签5", Kind::Label, 14, 43, 42, 24, "Serial", false});
+         plain({"标签5", Kind::Label, 14, 43, 42, 24, "Serial", false}));
     both({"组合框1", Kind::ComboBox, 56, 46, 96, 20, "", true});
     pick({"按钮1", Kind::Button, 168, 24, 80, 32, "打开端口", true},
-         {"按钮1", Kind::Button, 168, 40, 80, 32, "Open", true});
+         plain({"按钮1", Kind::Button, 168, 40, 80, 32, "Open", true}));
     zhOnly({"按钮11", Kind::Button, 168, 64, 80, 32, "关闭端口", true});
     zhOnly({"按钮10", Kind::Button, 272, 24, 80, 32, "电位器模式", true});
     zhOnly({"按钮9", Kind::Button, 272, 64, 80, 32, "上位机模式", true});
@@ -73,13 +95,13 @@ QVector<Expect> expectedControls(bool english)
          {"按钮8", Kind::Button, 280, 40, 80, 32, "帮助", true, false});
     both({"分组框3", Kind::GroupBox, 8, 104, 368, 264, "", false});
     pick({"标签6", Kind::Label, 10, 117, 40, 24, "爪舵机", false},
-         {"标签6", Kind::Label, 10, 117, 54, 24, "Gripper", false});
+         vertical({"标签6", Kind::Label, 10, 117, 54, 24, "Gripper", false}));
     pick({"标签7", Kind::Label, 10, 181, 62, 24, "大臂舵机", false},
-         {"标签7", Kind::Label, 10, 181, 62, 24, "Shoulder", false});
+         vertical({"标签7", Kind::Label, 10, 181, 62, 24, "Shoulder", false}));
     pick({"标签8", Kind::Label, 10, 245, 62, 24, "小臂舵机", false},
-         {"标签8", Kind::Label, 10, 245, 62, 24, "Elbow", false});
+         plain({"标签8", Kind::Label, 10, 245, 62, 24, "Elbow", false}));
     pick({"标签9", Kind::Label, 10, 308, 62, 24, "旋转舵机", false},
-         {"标签9", Kind::Label, 10, 308, 62, 24, "Base", false});
+         plain({"标签9", Kind::Label, 10, 308, 62, 24, "Base", false}));
     both({"多功能条1", Kind::SuperBar, 77, 105, 200, 48, "80", true});
     both({"多功能条2", Kind::SuperBar, 77, 169, 200, 48, "100", true});
     both({"多功能条3", Kind::SuperBar, 77, 233, 200, 48, "80", true});
@@ -100,23 +122,23 @@ QVector<Expect> expectedControls(bool english)
     both({"状态条1", Kind::StatusBar, -1, -1, -1, -1, "", false});
     both({"分组框2", Kind::GroupBox, 8, 376, 200, 208, "", false});
     pick({"按钮2", Kind::Button, 20, 392, 80, 32, "记录", true},
-         {"按钮2", Kind::Button, 20, 392, 80, 32, "Add", true});
+         plain({"按钮2", Kind::Button, 20, 392, 80, 32, "Add", true}));
     pick({"按钮3", Kind::Button, 112, 392, 80, 32, "运行", true},
-         {"按钮3", Kind::Button, 112, 392, 80, 32, "Run", true});
+         plain({"按钮3", Kind::Button, 112, 392, 80, 32, "Run", true}));
     pick({"按钮4", Kind::Button, 20, 432, 80, 32, "清空", true},
-         {"按钮4", Kind::Button, 20, 432, 80, 32, "Clean", true});
+         plain({"按钮4", Kind::Button, 20, 432, 80, 32, "Clean", true}));
     pick({"按钮5", Kind::Button, 112, 432, 80, 32, "停止", true},
-         {"按钮5", Kind::Button, 112, 432, 80, 32, "Stop", true});
+         plain({"按钮5", Kind::Button, 112, 432, 80, 32, "Stop", true}));
     pick({"按钮6", Kind::Button, 20, 472, 80, 32, "保存动作", true},
-         {"按钮6", Kind::Button, 20, 472, 80, 32, "Save", true});
+         plain({"按钮6", Kind::Button, 20, 472, 80, 32, "Save", true}));
     pick({"按钮7", Kind::Button, 104, 96, 80, 32, "导入动作", true, true, "分组框2"},
-         {"按钮7", Kind::Button, 104, 96, 80, 32, "load", true, true, "分组框2"});
+         plain({"按钮7", Kind::Button, 104, 96, 80, 32, "load", true, true, "分组框2"}));
     pick({"标签10", Kind::Label, 33, 533, 47, 24, "运行速度", false},
-         {"标签10", Kind::Label, 33, 533, 47, 24, "Speed", false});
+         plain({"标签10", Kind::Label, 33, 533, 47, 24, "Speed", false}));
     pick({"编辑框9", Kind::EditBox, 88, 536, 80, 20, "5", true},
          {"编辑框9", Kind::EditBox, 88, 536, 80, 20, "10", true});
     pick({"标签11", Kind::Label, 33, 558, 47, 24, "循环次数", false},
-         {"标签11", Kind::Label, 33, 558, 47, 24, "Cycle", false});
+         plain({"标签11", Kind::Label, 33, 558, 47, 24, "Cycle", false}));
     both({"编辑框10", Kind::EditBox, 88, 559, 80, 20, "1", true});
     both({"图片框1", Kind::PicBox, 208, 392, 250, 184, "", false});
     both({"高级表格1", Kind::EGrid, 458, 75, 520, 512, "", true});
@@ -125,7 +147,24 @@ QVector<Expect> expectedControls(bool english)
     return t;
 }
 
-const char *const kChineseOnly[] = {"按钮11", "按钮10", "按钮9"};
+bool inTable(const QVector<Expect> &table, const char *name)
+{
+    return std::any_of(table.begin(), table.end(),
+                       [name](const Expect &e) { return qstrcmp(e.name, name) == 0; });
+}
+
+// The table's one control of a kind (the port list, the action table, the
+// picture).
+QString onlyOf(Kind kind, bool english)
+{
+    QStringList names;
+    for (const Expect &e : expectedControls(english))
+        if (e.kind == kind)
+            names.append(QString::fromUtf8(e.name));
+    if (names.size() != 1)
+        qWarning("the table holds %d controls of that kind", int(names.size()));
+    return names.value(0);
+}
 
 QString kindOf(QObject *o)
 {
@@ -230,36 +269,47 @@ QString helpLines()
     }.join(QStringLiteral("\r\n"));
 }
 
-// A shown, active window of the running program, so keys go where an
+// The rig's shown window made the active one, so that keys go where an
 // operator's would.
-struct Running {
-    explicit Running(bool english) : program(editionOf(english))
-    {
-        program.LoadStartWindow(true);
-        window()->activateWindow();
+Window *activated(const PanelRig &rig)
+{
+    rig.window()->activateWindow();
+    return rig.window();
+}
+
+// Puts the keyboard focus on a control the way a click would (the port
+// list's field takes it for the list).
+void focusOn(QWidget *control)
+{
+    if (auto *combo = qobject_cast<QComboBox *>(control); combo && combo->lineEdit())
+        control = combo->lineEdit();
+    control->setFocus(Qt::MouseFocusReason);
+}
+
+QString focused(const Window *w) { return controlName(w->focusWidget(), w); }
+
+// A key pressed where the keyboard focus is.
+void key(Window *w, int k, Qt::KeyboardModifiers mods = Qt::NoModifier)
+{
+    QWidget *target = w->focusWidget() ? w->focusWidget() : w;
+    QTest::keyClick(target, Qt::Key(k), mods);
+}
+
+// One control of each kind that takes the keyboard focus.
+enum class FocusOn { GripperSlider, LimitBox, PortList, Table, RecordButton, SpeedBox };
+
+QWidget *controlOf(const PanelRig &rig, FocusOn control)
+{
+    switch (control) {
+    case FocusOn::GripperSlider: return rig.gripperSlider();
+    case FocusOn::LimitBox: return rig.minimumBox(testing::Servo::Shoulder);
+    case FocusOn::PortList: return rig.portList();
+    case FocusOn::Table: return rig.grid();
+    case FocusOn::RecordButton: return rig.button(Button::Record);
+    case FocusOn::SpeedBox: return rig.speedBox();
     }
-    Window *window() const { return program.window(); }
-    QWidget *control(const char *name) const
-    {
-        return window()->Control<QWidget>(QString::fromUtf8(name));
-    }
-    // Puts the keyboard focus on a control the way a click would.
-    QWidget *focusOn(const char *name) const
-    {
-        QWidget *w = control(name);
-        if (auto *combo = qobject_cast<QComboBox *>(w); combo && combo->lineEdit())
-            w = combo->lineEdit();
-        w->setFocus(Qt::MouseFocusReason);
-        return window()->focusWidget();
-    }
-    QString focused() const { return controlName(window()->focusWidget(), window()); }
-    void key(int k, Qt::KeyboardModifiers mods = Qt::NoModifier) const
-    {
-        QWidget *target = window()->focusWidget() ? window()->focusWidget() : window();
-        QTest::keyClick(target, Qt::Key(k), mods);
-    }
-    Panel program;
-};
+    return nullptr;
+}
 
 // The ways a button can be pressed without the operator's pointer on it:
 // the accessibility interface's press action (what a screen reader or an
@@ -450,16 +500,20 @@ void WindowTest::windowSettings()
 {
     QFETCH(bool, english);
     QFETCH(QString, title);
-    Running run(english);
-    Window *w = run.window();
+    PanelRig rig(english, Show::Shown);
+    Window *w = activated(rig);
     QVERIFY(QTest::qWaitForWindowExposed(w));
 
     QCOMPARE(w->windowTitle(), title);
-    // Offscreen there is no frame: the outer size is the client size.
     // The offscreen platform draws a frame of its own around the client
-    // area; the outer size counts it. (Where a real window system puts the
-    // window is checked on a real display.)
+    // area, as a window manager would; the outer size counts it, and the
+    // client area gets the rest. (Where a real window system puts the
+    // window, and a window on a bare X server without any frame, are
+    // checked on a real display.)
+    const QMargins frame = w->windowHandle()->frameMargins();
+    QVERIFY(!frame.isNull());
     QCOMPARE(w->frameGeometry().size(), QSize(985, 665));
+    QCOMPARE(w->size(), QSize(985, 665).shrunkBy(frame));
     // Fixed: the operator cannot resize it.
     QCOMPARE(w->minimumSize(), w->maximumSize());
     w->resize(700, 500);
@@ -490,8 +544,8 @@ void WindowTest::windowReadsAsAWindowToAssistiveTools()
 {
     QFETCH(bool, english);
     QFETCH(QString, title);
-    Running run(english);
-    Window *w = run.window();
+    PanelRig rig(english, Show::Shown);
+    Window *w = activated(rig);
     QVERIFY(QTest::qWaitForWindowExposed(w));
 
     // What a screen reader is told about the top-level window: a frame
@@ -553,12 +607,15 @@ void WindowTest::controlsAsBuilt()
     }
     QCOMPARE(actual, expected);
 
+    // What only the Chinese edition has is not merely hidden in the other.
     if (english) {
-        for (const char *name : kChineseOnly)
-            QVERIFY2(!w.findChild<QObject *>(QString::fromUtf8(name)), name);
+        const QVector<Expect> english = expectedControls(true);
+        for (const Expect &e : expectedControls(false))
+            if (!inTable(english, e.name))
+                QVERIFY2(!w.findChild<QObject *>(QString::fromUtf8(e.name)), e.name);
     }
     // The import button sits in its group box, at 112, 472 in the window.
-    QCOMPARE(w.Control<QWidget>(QStringLiteral("按钮7"))->mapTo(&w, QPoint(0, 0)),
+    QCOMPARE(w.Control<QWidget>(testing::NameOf(Button::Import))->mapTo(&w, QPoint(0, 0)),
              QPoint(112, 472));
     // Every control is enabled.
     for (const Expect &e : expectedControls(english)) {
@@ -588,8 +645,12 @@ void WindowTest::storedSettings()
         QCOMPARE(label->palette().color(label->foregroundRole()), QColor(Qt::black));
         QCOMPARE(label->palette().color(label->backgroundRole()), QColor(Qt::white));
     }
-    for (int n = 1; n <= 10; ++n) {
-        auto *box = w.Control<platform::EditBox>(QStringLiteral("编辑框%1").arg(n));
+    QList<platform::EditBox *> boxes;
+    for (const Expect &e : expectedControls(english))
+        if (e.kind == Kind::EditBox)
+            boxes.append(w.Control<platform::EditBox>(QString::fromUtf8(e.name)));
+    QCOMPARE(boxes.size(), 10); // eight limits, the speed and the cycles
+    for (platform::EditBox *box : boxes) {
         QVERIFY(box->hasFrame());
         QCOMPARE(box->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
         QCOMPARE(box->cursorPosition(), 0);
@@ -602,7 +663,7 @@ void WindowTest::storedSettings()
         QVERIFY(!group->isCheckable());
     }
 
-    auto *ports = w.Control<platform::ComboBox>(QStringLiteral("组合框1"));
+    auto *ports = w.Control<platform::ComboBox>(onlyOf(Kind::ComboBox, english));
     QVERIFY(ports->isEditable());
     QStringList items;
     for (int i = 0; i < ports->count(); ++i)
@@ -614,7 +675,7 @@ void WindowTest::storedSettings()
 
     const int positions[] = {80, 100, 80, 30};
     for (int k = 1; k <= 4; ++k) {
-        auto *bar = w.Control<platform::SuperBar>(QStringLiteral("多功能条%1").arg(k));
+        auto *bar = w.Control<platform::SuperBar>(testing::SliderName(k));
         QCOMPARE(bar->orientation(), Qt::Horizontal);
         QCOMPARE(bar->Minimum(), 0);
         QCOMPARE(bar->Maximum(), 179);
@@ -623,7 +684,7 @@ void WindowTest::storedSettings()
         QCOMPARE(bar->pageStep(), 10);
     }
 
-    auto *grid = w.Control<platform::EGrid>(QStringLiteral("高级表格1"));
+    auto *grid = w.Control<platform::EGrid>(onlyOf(Kind::EGrid, english));
     QCOMPARE(grid->Model()->Rows(), 101);
     QCOMPARE(grid->Model()->Columns(), 5);
     for (int row = 0; row <= 100; ++row)
@@ -638,17 +699,17 @@ void WindowTest::storedSettings()
     QVERIFY(grid->showGrid());
     QCOMPARE(grid->frameShadow(), QFrame::Sunken);
 
-    auto *picture = w.Control<QLabel>(QStringLiteral("图片框1"));
+    auto *picture = w.Control<QLabel>(onlyOf(Kind::PicBox, english));
     QCOMPARE(picture->pixmap().size(), QSize(470, 339));
     QCOMPARE(picture->frameShape(), QFrame::NoFrame);
 }
 
 void WindowTest::statusBarDocksAlongTheBottom()
 {
-    Running run(false);
-    Window *w = run.window();
+    PanelRig rig(false, Show::Shown);
+    Window *w = activated(rig);
     QVERIFY(QTest::qWaitForWindowExposed(w));
-    auto *bar = w->Control<platform::StatusBar>(QStringLiteral("状态条1"));
+    platform::StatusBar *bar = rig.statusBar();
     QVERIFY(!bar->isSizeGripEnabled());
     QCOMPARE(bar->PaneCount(), 1);
     QTRY_COMPARE(bar->height(), bar->sizeHint().height());
@@ -663,10 +724,9 @@ void WindowTest::statusBarDocksAlongTheBottom()
 
 void WindowTest::portListDropsDownBelowItsField()
 {
-    Running run(false);
-    Window *w = run.window();
-    QVERIFY(QTest::qWaitForWindowExposed(w));
-    auto *ports = w->Control<platform::ComboBox>(QStringLiteral("组合框1"));
+    PanelRig rig(false, Show::Shown);
+    QVERIFY(QTest::qWaitForWindowExposed(activated(rig)));
+    platform::ComboBox *ports = rig.portList();
     ports->showPopup();
     QWidget *list = ports->view()->window();
     QTRY_VERIFY(list->isVisible());
@@ -687,28 +747,28 @@ void WindowTest::fonts()
     Window w(panel::WindowDescription(editionOf(english)));
     const QFont standard = platform::DefaultGuiFont();
 
-    const QStringList plainFace = {"按钮1", "按钮2", "按钮3", "按钮4",  "按钮5", "按钮6",
-                                   "按钮7", "标签5", "标签8", "标签9", "标签10", "标签11"};
-    const QStringList verticalFace = {"标签6", "标签7"};
     QStringList mismatches;
+    QString plainButton, plainLabel, verticalLabel; // one of each, for the faces below
     for (const Expect &e : expectedControls(english)) {
         auto *widget = w.Control<QWidget>(QString::fromUtf8(e.name));
         if (!widget)
             continue;
         const QString name = widget->objectName();
         const QFont font = widget->font();
-        QString wanted;
-        if (english && plainFace.contains(name))
-            wanted = QStringLiteral("微软雅黑");
-        else if (english && verticalFace.contains(name))
-            wanted = QStringLiteral("@微软雅黑");
-        if (wanted.isEmpty()) {
+        if (e.face == Face::Standard) {
             if (font.family() != standard.family() || font.pointSizeF() != standard.pointSizeF() ||
                 font.weight() != standard.weight())
                 mismatches.append(name + QStringLiteral(": not the default GUI font but ") +
                                   font.toString());
             continue;
         }
+        QString &example = e.face == Face::Vertical ? verticalLabel
+                           : e.kind == Kind::Button ? plainButton
+                                                    : plainLabel;
+        if (example.isEmpty())
+            example = name;
+        const QString wanted = e.face == Face::Vertical ? QStringLiteral("@微软雅黑")
+                                                        : QStringLiteral("微软雅黑");
         if (font.family() != wanted || font.pixelSize() != 12 || font.weight() != QFont::Bold ||
             font.italic() || font.underline() || font.strikeOut())
             mismatches.append(name + QStringLiteral(": ") + font.toString());
@@ -719,32 +779,32 @@ void WindowTest::fonts()
         return;
     // Where the face itself is missing, a stand-in draws it; the vertical
     // variant draws its Latin text in that same face.
-    const QString plain = QFontInfo(w.Control<QWidget>(QStringLiteral("按钮1"))->font()).family();
+    QVERIFY(!plainButton.isEmpty() && !plainLabel.isEmpty() && !verticalLabel.isEmpty());
+    const QString plain = QFontInfo(w.Control<QWidget>(plainButton)->font()).family();
     const QStringList acceptable = {"微软雅黑", "Microsoft YaHei", "WenQuanYi Micro Hei"};
     QVERIFY2(acceptable.contains(plain), qPrintable(plain));
-    auto *gripper = w.Control<QLabel>(QStringLiteral("标签6"));
-    auto *elbow = w.Control<QLabel>(QStringLiteral("标签8"));
-    QCOMPARE(QFontInfo(gripper->font()).family(), plain);
-    QCOMPARE(QFontInfo(gripper->font()).pixelSize(), 12);
-    QCOMPARE(QFontMetrics(gripper->font()).horizontalAdvance(QStringLiteral("Gripper")),
-             QFontMetrics(elbow->font()).horizontalAdvance(QStringLiteral("Gripper")));
+    auto *upright = w.Control<QLabel>(plainLabel);
+    auto *sideways = w.Control<QLabel>(verticalLabel);
+    QCOMPARE(QFontInfo(sideways->font()).family(), plain);
+    QCOMPARE(QFontInfo(sideways->font()).pixelSize(), 12);
+    QCOMPARE(QFontMetrics(sideways->font()).horizontalAdvance(QStringLiteral("Gripper")),
+             QFontMetrics(upright->font()).horizontalAdvance(QStringLiteral("Gripper")));
 }
 
 void WindowTest::lookOfTheStyledControls()
 {
-    Running run(false);
-    Window *w = run.window();
-    QVERIFY(QTest::qWaitForWindowExposed(w));
+    PanelRig rig(false, Show::Shown);
+    QVERIFY(QTest::qWaitForWindowExposed(activated(rig)));
     QCOMPARE(platform::CurrentVisualScheme(), 3);
 
     // Edit boxes are sunken: dark above and left of the white field.
-    const QImage box = grabbed(run.control("编辑框10"));
+    const QImage box = grabbed(rig.cyclesBox());
     QVERIFY(qGray(box.pixel(0, box.height() / 2)) < 200);
     QVERIFY(qGray(box.pixel(box.width() / 2, 1)) < 160);
     QCOMPARE(QColor(box.pixel(box.width() - 4, box.height() / 2)), QColor(Qt::white));
 
     // The table's grid lines are silver.
-    auto *grid = w->Control<platform::EGrid>(QStringLiteral("高级表格1"));
+    platform::EGrid *grid = rig.grid();
     const QImage cells = grabbed(grid->viewport());
     const int line = grid->columnViewportPosition(0) + grid->columnWidth(0) - 1;
     QCOMPARE(QColor(cells.pixel(line, 30)), QColor(192, 192, 192));
@@ -752,9 +812,9 @@ void WindowTest::lookOfTheStyledControls()
 
     // The gripper's slider wears its own part images; the others keep the
     // plain look, all alike.
-    auto *gripper = w->Control<platform::SuperBar>(QStringLiteral("多功能条1"));
-    auto *shoulder = w->Control<platform::SuperBar>(QStringLiteral("多功能条2"));
-    auto *elbow = w->Control<platform::SuperBar>(QStringLiteral("多功能条3"));
+    platform::SuperBar *gripper = rig.gripperSlider();
+    platform::SuperBar *shoulder = rig.shoulderSlider();
+    platform::SuperBar *elbow = rig.elbowSlider();
     const QImage thumbPart(QStringLiteral(":/armpanel/slider1_left.png"));
     QCOMPARE(thumbPart.size(), QSize(16, 16));
     const QImage g = grabbed(gripper);
@@ -768,7 +828,7 @@ void WindowTest::lookOfTheStyledControls()
     QCOMPARE(grabbed(elbow), grabbed(shoulder));
 
     // Buttons are the scheme's: a light top, a silver bottom.
-    const QImage button = grabbed(run.control("按钮2"));
+    const QImage button = grabbed(rig.button(Button::Record));
     const QColor top(button.pixel(40, 3)), bottom(button.pixel(40, button.height() - 3));
     QVERIFY(top.lightness() > bottom.lightness());
     QVERIFY(qAbs(bottom.red() - bottom.blue()) < 24); // grey-blue silver, not a hue
@@ -779,27 +839,29 @@ void WindowTest::tabVisitsOnlyFocusControls_data() { controlsAsBuilt_data(); }
 void WindowTest::tabVisitsOnlyFocusControls()
 {
     QFETCH(bool, english);
-    Running run(english);
-    QVERIFY(QTest::qWaitForWindowActive(run.window()));
+    PanelRig rig(english, Show::Shown);
+    Window *w = activated(rig);
+    QVERIFY(QTest::qWaitForWindowActive(w));
     const QStringList wanted = focusControls(english);
+    platform::EGrid *grid = rig.grid();
+    const QString table = grid->objectName();
 
     // Forwards from the port list: every focus control once, ending in the
     // table, which then keeps a plain Tab for itself.
-    run.focusOn("组合框1");
-    QStringList forwards{run.focused()};
-    for (int i = 0; i < 60 && forwards.last() != QStringLiteral("高级表格1"); ++i) {
-        run.key(Qt::Key_Tab);
-        forwards.append(run.focused());
+    focusOn(rig.portList());
+    QStringList forwards{focused(w)};
+    for (int i = 0; i < 60 && forwards.last() != table; ++i) {
+        key(w, Qt::Key_Tab);
+        forwards.append(focused(w));
     }
     QStringList sortedForwards = forwards, sortedWanted = wanted;
     sortedForwards.sort();
     sortedWanted.sort();
     QCOMPARE(sortedForwards, sortedWanted);
-    auto *grid = run.window()->Control<platform::EGrid>(QStringLiteral("高级表格1"));
     const platform::EGrid::Cell before = grid->FocusCell();
     for (int i = 0; i < 5; ++i) {
-        run.key(Qt::Key_Tab);
-        QCOMPARE(run.focused(), QStringLiteral("高级表格1"));
+        key(w, Qt::Key_Tab);
+        QCOMPARE(focused(w), table);
     }
     QVERIFY(!(grid->FocusCell() == before)); // Tab moved from cell to cell
 
@@ -807,41 +869,43 @@ void WindowTest::tabVisitsOnlyFocusControls()
     // opposite order, back to the table.
     QStringList backwards;
     do {
-        run.key(Qt::Key_Backtab, Qt::ShiftModifier); // what a keyboard's Shift+Tab sends
-        backwards.append(run.focused());
-    } while (backwards.last() != QStringLiteral("高级表格1") && backwards.size() < 60);
+        key(w, Qt::Key_Backtab, Qt::ShiftModifier); // what a keyboard's Shift+Tab sends
+        backwards.append(focused(w));
+    } while (backwards.last() != table && backwards.size() < 60);
     QStringList reversed = forwards;
     std::reverse(reversed.begin(), reversed.end());
     reversed.removeFirst();                          // the table, where we started
-    reversed.append(QStringLiteral("高级表格1"));     // wrapped round
+    reversed.append(table);                          // wrapped round
     QCOMPARE(backwards, reversed);
 }
 
 void WindowTest::enterAndF1DoNothing()
 {
-    Running run(false);
-    Window *w = run.window();
+    PanelRig rig(false, Show::Shown);
+    Window *w = activated(rig);
     QVERIFY(QTest::qWaitForWindowActive(w));
     testing::ModalCloser closer;
     QList<QSignalSpy *> clicks;
     for (QPushButton *button : w->findChildren<QPushButton *>())
         clicks.append(new QSignalSpy(button, &QPushButton::clicked));
-    auto *ports = w->Control<platform::ComboBox>(QStringLiteral("组合框1"));
+    platform::ComboBox *ports = rig.portList();
     QSignalSpy picked(ports, &platform::ComboBox::itemSelected);
 
     for (const QString &name : focusControls(false)) {
-        run.focusOn(name.toUtf8().constData());
-        QCOMPARE(run.focused(), name);
-        run.key(Qt::Key_Return);
-        run.key(Qt::Key_Enter, Qt::KeypadModifier);
-        run.key(Qt::Key_F1);
-        QCOMPARE(run.focused(), name); // Enter moves no focus
+        focusOn(w->Control<QWidget>(name));
+        QCOMPARE(focused(w), name);
+        key(w, Qt::Key_Return);
+        key(w, Qt::Key_Enter, Qt::KeypadModifier);
+        key(w, Qt::Key_F1);
+        QCOMPARE(focused(w), name); // Enter moves no focus
     }
     // A port name typed in full and confirmed with Enter is not a pick.
-    run.focusOn("组合框1");
+    focusOn(ports);
     QTest::keyClicks(w->focusWidget(), QStringLiteral("COM3"));
-    run.key(Qt::Key_Return);
-    QTest::qWait(20); // a pick would arrive through a posted event
+    key(w, Qt::Key_Return);
+    // A pick would arrive through a posted event.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
     QCOMPARE(picked.count(), 0);
     QCOMPARE(ports->CurrentSelection(), -1);
 
@@ -858,35 +922,42 @@ void WindowTest::enterAndF1DoNothing()
 void WindowTest::escClosesFromEveryKindOfControl_data()
 {
     QTest::addColumn<bool>("english");
-    QTest::addColumn<QString>("control");
+    QTest::addColumn<int>("control"); // a FocusOn
     QTest::addColumn<bool>("editing"); // a table cell's editor is open
+    const struct {
+        FocusOn control;
+        const char *name;
+    } controls[] = {
+        {FocusOn::GripperSlider, "gripper slider"}, {FocusOn::LimitBox, "shoulder minimum box"},
+        {FocusOn::PortList, "port list"},           {FocusOn::Table, "table"},
+        {FocusOn::RecordButton, "Record button"},   {FocusOn::SpeedBox, "speed box"},
+    };
     for (bool english : {false, true}) {
         const char *edition = english ? "armpanel_en" : "armpanel";
-        for (const char *name : {"多功能条1", "编辑框3", "组合框1", "高级表格1", "按钮2", "编辑框9"})
-            QTest::addRow("%s %s", edition, name) << english << QString::fromUtf8(name) << false;
-        QTest::addRow("%s table editing a cell", edition)
-            << english << QStringLiteral("高级表格1") << true;
+        for (const auto &c : controls)
+            QTest::addRow("%s %s", edition, c.name) << english << int(c.control) << false;
+        QTest::addRow("%s table editing a cell", edition) << english << int(FocusOn::Table) << true;
     }
 }
 
 void WindowTest::escClosesFromEveryKindOfControl()
 {
     QFETCH(bool, english);
-    QFETCH(QString, control);
+    QFETCH(int, control);
     QFETCH(bool, editing);
-    Running run(english);
-    Window *w = run.window();
+    PanelRig rig(english, Show::Shown);
+    Window *w = activated(rig);
     QVERIFY(QTest::qWaitForWindowActive(w));
-    run.focusOn(control.toUtf8().constData());
+    QWidget *target = controlOf(rig, FocusOn(control));
+    focusOn(target);
     if (editing) {
-        auto *grid = w->Control<platform::EGrid>(control);
-        grid->SetFocusCell(3, 2);
-        run.key(Qt::Key_7); // typing opens the cell's editor
+        rig.grid()->SetFocusCell(3, 2);
+        key(w, Qt::Key_7); // typing opens the cell's editor
         QVERIFY(qobject_cast<QLineEdit *>(w->focusWidget()));
     }
-    QCOMPARE(run.focused(), control);
+    QCOMPARE(focused(w), target->objectName());
 
-    run.key(Qt::Key_Escape);
+    key(w, Qt::Key_Escape);
     QVERIFY(w->IsClosed());
     QVERIFY(!w->isVisible());
 }
@@ -902,12 +973,13 @@ void WindowTest::escWithAModifierKeepsTheWindow_data()
 void WindowTest::escWithAModifierKeepsTheWindow()
 {
     QFETCH(int, modifiers);
-    Running run(false);
-    QVERIFY(QTest::qWaitForWindowActive(run.window()));
-    run.focusOn("编辑框1");
-    run.key(Qt::Key_Escape, Qt::KeyboardModifiers(modifiers));
-    QVERIFY(!run.window()->IsClosed());
-    QVERIFY(run.window()->isVisible());
+    PanelRig rig(false, Show::Shown);
+    Window *w = activated(rig);
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    focusOn(rig.limitBox(1));
+    key(w, Qt::Key_Escape, Qt::KeyboardModifiers(modifiers));
+    QVERIFY(!w->IsClosed());
+    QVERIFY(w->isVisible());
 }
 
 void WindowTest::editBoxSelectionHiddenWhileWindowInactive_data()
@@ -927,12 +999,12 @@ void WindowTest::editBoxSelectionHiddenWhileWindowInactive()
 {
     QFETCH(bool, english);
     QFETCH(bool, message);
-    Running run(english);
-    Window *w = run.window();
+    PanelRig rig(english, Show::Shown);
+    Window *w = activated(rig);
     QVERIFY(QTest::qWaitForWindowActive(w));
-    auto *box = w->Control<platform::EditBox>(QStringLiteral("编辑框9")); // the speed box
+    platform::EditBox *box = rig.speedBox();
     const QString speed = box->Content();
-    run.focusOn("按钮2");
+    focusOn(rig.button(Button::Record));
     const QImage unselected = grabbed(box);
 
     // The operator clicks into the box and selects its text.
@@ -950,9 +1022,8 @@ void WindowTest::editBoxSelectionHiddenWhileWindowInactive()
     };
 
     if (message) {
-        run.program.stepDelayMs = 10;
-        auto *grid = w->Control<platform::EGrid>(QStringLiteral("高级表格1"));
-        grid->SetCell(1, 1, QByteArray("90"));
+        rig.program().stepDelayMs = 10;
+        rig.fillRow(1, {"90"});
         testing::ModalCloser closer;
         closer.onBox = [&](QWidget *box) {
             if (QTest::qWaitForWindowActive(box))
@@ -960,7 +1031,7 @@ void WindowTest::editBoxSelectionHiddenWhileWindowInactive()
         };
         // Inside the replay's wait, before its end message.
         QTimer::singleShot(0, w, selectInBox);
-        QTest::mouseClick(w->Control<QPushButton>(QStringLiteral("按钮3")), Qt::LeftButton);
+        rig.click(Button::Run);
         QCOMPARE(closer.seen().size(), 1);
     } else {
         selectInBox();
@@ -994,18 +1065,16 @@ void WindowTest::helpShowsTheSevenLines()
     QCOMPARE(gbk.count("\r\n"), 6);
     QVERIFY(!gbk.endsWith('\n'));
 
-    Panel program(Edition::Chinese());
-    program.LoadStartWindow(false);
+    PanelRig rig(false);
     testing::ModalCloser closer;
     int buttonsWithIcons = 0;
     closer.onBox = [&buttonsWithIcons](QWidget *box) {
         for (QAbstractButton *button : box->findChildren<QAbstractButton *>())
             buttonsWithIcons += !button->icon().isNull();
     };
-    auto *help = program.window()->Control<QPushButton>(QStringLiteral("按钮8"));
-    const std::int32_t records = program.recordCount;
-    QTest::mouseClick(help, Qt::LeftButton);
-    QTest::mouseClick(help, Qt::LeftButton); // shown again at once
+    const std::int32_t records = rig.program().recordCount;
+    rig.click(Button::Help);
+    rig.click(Button::Help); // shown again at once
     QCOMPARE(closer.seen().size(), 2);
     for (const testing::SeenBox &box : closer.seen()) {
         QCOMPARE(box.caption, QStringLiteral("信息："));
@@ -1016,7 +1085,7 @@ void WindowTest::helpShowsTheSevenLines()
         QVERIFY(!box.hasOwner);
     }
     QCOMPARE(buttonsWithIcons, 0); // the OK button shows its caption only
-    QCOMPARE(program.recordCount, records);
+    QCOMPARE(rig.program().recordCount, records);
 }
 
 void WindowTest::helpButtonPressedAnyWayShowsTheBoxOnlyWhereShown_data()
@@ -1038,11 +1107,12 @@ void WindowTest::helpButtonPressedAnyWayShowsTheBoxOnlyWhereShown()
     // each of these ways.
     QFETCH(bool, english);
     QFETCH(int, way);
-    Running run(english);
-    QVERIFY(QTest::qWaitForWindowExposed(run.window()));
-    auto *help = run.window()->Control<QPushButton>(QStringLiteral("按钮8"));
+    PanelRig rig(english, Show::Shown);
+    Window *w = activated(rig);
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    QPushButton *help = rig.button(Button::Help);
     QVERIFY(help);
-    QCOMPARE(help->isVisibleTo(run.window()), !english);
+    QCOMPARE(help->isVisibleTo(w), !english);
     QVERIFY(help->isEnabled());
 
     testing::ModalCloser closer;
@@ -1054,7 +1124,7 @@ void WindowTest::helpButtonPressedAnyWayShowsTheBoxOnlyWhereShown()
         QCOMPARE(closer.texts(), QStringList{helpLines()});
         QCOMPARE(closer.seen().first().caption, QStringLiteral("信息："));
     }
-    QVERIFY(!run.window()->IsClosed());
+    QVERIFY(!w->IsClosed());
 }
 
 void WindowTest::hiddenControlsRaiseNoEvent_data()

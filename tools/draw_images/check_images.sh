@@ -4,12 +4,22 @@
 # RGBA yet fully opaque (some task bars draw the icon's alpha channel as-is).
 #
 # Usage: check_images.sh [resource-dir]   (default: ../../resources)
+#        check_images.sh --same-pixels <dir> <other-dir>
+# The second form checks that two sets of the images are the same pictures:
+# each PNG holds the same pixels (however it is compressed, so that another
+# zlib or PNG writer gives no difference), and the BMP, which the drawing
+# tool lays out byte by byte itself, the same bytes.
 # Exits 0 when everything matches, 1 with one line per problem otherwise.
 # Needs only python3 and its standard library.
 
-dir=${1:-"$(dirname "$0")/../../resources"}
+if [ "${1:-}" = --same-pixels ]; then
+    [ $# -eq 3 ] || { echo "usage: check_images.sh --same-pixels <dir> <other-dir>" >&2; exit 2; }
+    set -- --same-pixels "$2" "$3"
+else
+    set -- "${1:-"$(dirname "$0")/../../resources"}"
+fi
 
-exec python3 - "$dir" <<'PY'
+exec python3 - "$@" <<'PY'
 import os
 import struct
 import sys
@@ -23,8 +33,8 @@ def fail(name, why):
     problems.append(f"{name}: {why}")
 
 
-def read(name):
-    path = os.path.join(root, name)
+def read(name, folder=None):
+    path = os.path.join(root if folder is None else folder, name)
     try:
         with open(path, "rb") as f:
             return f.read()
@@ -163,16 +173,66 @@ def check_png(name, width, height, opaque=False):
             fail(name, f"only {dark} dark pixels: the figure looks missing")
 
 
-check_bmp("arm.bmp", 470, 339)
-check_png("icon.png", 128, 128, opaque=True)
-check_png("slider1_left.png", 16, 16)
-check_png("slider1_right.png", 16, 16)
-check_png("slider1_thumb.png", 32, 16)
-check_png("slider1_track.png", 8, 16)
+PNGS = ["icon.png", "slider1_left.png", "slider1_right.png", "slider1_thumb.png",
+        "slider1_track.png"]
+
+
+def same_pixels(name, first, second):
+    """The two copies of a PNG hold the same pixels, RGBA, row by row."""
+    pictures = []
+    for folder in (first, second):
+        data = read(name, folder)
+        if data is None:
+            return
+        decoded = decode_png(f"{name} in {folder}", data)
+        if decoded is None:
+            return
+        w, h, ctype, depth, rows = decoded
+        if rows is None:
+            fail(name, f"cannot compare the pixels of colour type {ctype} at {depth} bits "
+                       f"(interlaced or not RGBA) in {folder}")
+            return
+        pictures.append((w, h, rows))
+    (w1, h1, rows1), (w2, h2, rows2) = pictures
+    if (w1, h1) != (w2, h2):
+        fail(name, f"size is {w1} x {h1} in {first} but {w2} x {h2} in {second}")
+        return
+    differ = [(x, y) for y in range(h1) for x in range(w1)
+              if rows1[y][4 * x:4 * x + 4] != rows2[y][4 * x:4 * x + 4]]
+    if differ:
+        x, y = differ[0]
+        a = tuple(rows1[y][4 * x:4 * x + 4])
+        b = tuple(rows2[y][4 * x:4 * x + 4])
+        fail(name, f"{len(differ)} pixels differ, the first at {x},{y}: RGBA {a} against {b}")
+
+
+def same_bytes(name, first, second):
+    a, b = read(name, first), read(name, second)
+    if a is None or b is None:
+        return
+    if a != b:
+        at = next((i for i in range(min(len(a), len(b))) if a[i] != b[i]), min(len(a), len(b)))
+        fail(name, f"the bytes differ from offset {at} on ({len(a)} and {len(b)} bytes)")
+
+
+if root == "--same-pixels":
+    first, second = sys.argv[2], sys.argv[3]
+    same_bytes("arm.bmp", first, second)
+    for name in PNGS:
+        same_pixels(name, first, second)
+    done = f"the images in {first} and {second} are the same pictures"
+else:
+    check_bmp("arm.bmp", 470, 339)
+    check_png("icon.png", 128, 128, opaque=True)
+    check_png("slider1_left.png", 16, 16)
+    check_png("slider1_right.png", 16, 16)
+    check_png("slider1_thumb.png", 32, 16)
+    check_png("slider1_track.png", 8, 16)
+    done = f"all images in {root} look right"
 
 if problems:
     for p in problems:
         print(f"check_images: {p}", file=sys.stderr)
     sys.exit(1)
-print(f"check_images: all images in {root} look right")
+print(f"check_images: {done}")
 PY

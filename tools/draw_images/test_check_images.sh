@@ -1,8 +1,9 @@
 #!/bin/sh
 # Makes sure check_images.sh really rejects the mistakes it is there for:
 # each case copies the committed images, breaks one thing, and expects the
-# checker to fail with a message naming the problem. Needs python3 and
-# ImageMagick's convert.
+# checker to fail with a message naming the problem. Its comparison of two
+# sets (--same-pixels) must tell a changed picture from the same picture
+# written again with other bytes. Needs python3 and ImageMagick's convert.
 #
 # Usage: test_check_images.sh [resource-dir]   (default: ../../resources)
 
@@ -24,9 +25,13 @@ d = bytearray(open(f, "rb").read()); struct.pack_into(fmt, d, off, val)
 open(f, "wb").write(d)' "$@"
 }
 
+# expect_fail LABEL PATTERN [checker arguments]: the checker (given the
+# broken set by default) fails with a message matching PATTERN.
 expect_fail() {
     label=$1 pattern=$2
-    if out=$("$here/check_images.sh" "$work/r" 2>&1); then
+    shift 2
+    [ $# -gt 0 ] || set -- "$work/r"
+    if out=$("$here/check_images.sh" "$@" 2>&1); then
         echo "FAIL: $label: checker accepted a broken set"
         failures=$((failures + 1))
     elif ! printf '%s\n' "$out" | grep -q -- "$pattern"; then
@@ -98,6 +103,70 @@ expect_fail "thumb without alpha" "slider1_thumb.png: colour type 2"
 
 fresh; convert "$src/slider1_left.png" -resize 32x32 PNG32:"$work/r/slider1_left.png"
 expect_fail "arrow wrong size" "slider1_left.png: size is 32 x 32"
+
+# --- two sets compared ------------------------------------------------------
+# "$work/o" is the other set: a copy of the committed one, changed per case.
+other() {
+    fresh
+    rm -rf "$work/o" && cp -r "$work/r" "$work/o"
+}
+
+expect_same() {
+    label=$1
+    if out=$("$here/check_images.sh" --same-pixels "$work/r" "$work/o" 2>&1); then
+        echo "ok: $label"
+    else
+        echo "FAIL: $label: the same pictures were told apart:"
+        printf '%s\n' "$out"
+        failures=$((failures + 1))
+    fi
+}
+
+other
+expect_same "an identical copy"
+
+# Written again by another encoder, with other filters and compression and
+# no extra chunks, as a new zlib or PNG library would: other bytes, the same
+# pixels.
+other
+for f in "$work"/o/*.png; do
+    convert "$f" -define png:compression-filter=0 -define png:compression-level=1 \
+        -define png:exclude-chunks=all PNG32:"$f.new" && mv "$f.new" "$f"
+    if cmp -s "$f" "$work/r/${f##*/}"; then
+        echo "FAIL: re-encoding left ${f##*/} byte for byte the same: the case shows nothing"
+        failures=$((failures + 1))
+    fi
+done
+expect_same "every PNG re-encoded"
+
+other
+convert "$src/icon.png" -fill '#010203' -draw 'color 64,64 point' PNG32:"$work/o/icon.png"
+expect_fail "icon with one pixel changed" "icon.png: 1 pixels differ, the first at 64,64" \
+    --same-pixels "$work/r" "$work/o"
+
+other
+convert "$src/slider1_thumb.png" -alpha set -fill 'rgba(255,255,255,0)' -draw 'color 0,0 point' \
+    PNG32:"$work/o/slider1_thumb.png"
+expect_fail "thumb with one pixel made clear" "slider1_thumb.png: 1 pixels differ, the first at 0,0" \
+    --same-pixels "$work/r" "$work/o"
+
+other
+convert "$src/slider1_left.png" -resize 32x32 PNG32:"$work/o/slider1_left.png"
+expect_fail "arrow of another size" "slider1_left.png: size is 16 x 16 in .* but 32 x 32" \
+    --same-pixels "$work/r" "$work/o"
+
+# The BMP is laid out byte by byte by the drawing tool itself: one pixel's
+# byte changed is a difference.
+other
+python3 -c 'import sys
+d = bytearray(open(sys.argv[1], "rb").read()); d[1054] ^= 0xff
+open(sys.argv[1], "wb").write(d)' "$work/o/arm.bmp"
+expect_fail "arm picture with one byte changed" "arm.bmp: the bytes differ from offset 1054" \
+    --same-pixels "$work/r" "$work/o"
+
+other; rm "$work/o/slider1_track.png"
+expect_fail "an image missing from the other set" "slider1_track.png: cannot read" \
+    --same-pixels "$work/r" "$work/o"
 
 if [ "$failures" -ne 0 ]; then
     echo "$failures case(s) failed"
