@@ -184,7 +184,7 @@ int main(int argc, char **argv)
     arm.takeArrivals(); // the drag counts its own commands
     int elbowChanges = 0;
     QObject::connect(elbow, &platform::SuperBar::positionChanged, [&] { ++elbowChanges; });
-    const DragResult real = drag(elbow, passes, [&] { return elbowChanges; });
+    const DragResult real = drag(testing::ToolkitPart<QScrollBar>(elbow), passes, [&] { return elbowChanges; });
     QThread::msleep(50);
     const int realCommands = countCommands(arm, 'c');
 
@@ -195,7 +195,7 @@ int main(int argc, char **argv)
     QScrollBar plain(Qt::Horizontal, &plainWindow);
     plain.setGeometry(elbow->geometry());
     plain.setRange(elbow->Minimum(), elbow->Maximum());
-    plain.setPageStep(elbow->pageStep());
+    plain.setPageStep(testing::ScrollBarOf(elbow)->pageStep());
     plain.setValue(elbow->Position());
     floorLine.takeArrivals();
     int plainChanges = 0;

@@ -1,21 +1,40 @@
 #include "platform/editbox.h"
 
 #include <QFocusEvent>
+#include <QLineEdit>
 
 #include <limits>
 
 namespace platform {
 
-EditBox::EditBox(QWidget *parent) : QLineEdit(parent)
+// The line edit inside the box, which also keeps its selection out of sight
+// while the box has no focus.
+class EditBox::Field : public QLineEdit {
+public:
+    explicit Field(QWidget *parent);
+
+protected:
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+
+private:
+    // A selection put out of sight at a focus-out; -1: none.
+    struct Kept {
+        int start = -1;
+        int length = 0;
+        bool caretAtStart = false;
+    };
+    Kept kept_;
+    bool keeping_ = false; // the field itself is hiding or restoring it
+};
+
+EditBox::Field::Field(QWidget *parent) : QLineEdit(parent)
 {
     // The boxes take any text of any length; QLineEdit's default cap of
     // 32767 characters would silently cut a long paste.
     setMaxLength(std::numeric_limits<int>::max());
     setFrame(true);
-    connect(this, &QLineEdit::textChanged, this, [this] {
-        if (!writing_)
-            Q_EMIT contentChanged();
-    });
+    setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     // Whatever changes the text, the caret or the selection while the
     // selection is out of sight makes it stale: it is not brought back.
     auto forget = [this] {
@@ -27,7 +46,7 @@ EditBox::EditBox(QWidget *parent) : QLineEdit(parent)
     connect(this, &QLineEdit::selectionChanged, this, forget);
 }
 
-void EditBox::focusOutEvent(QFocusEvent *event)
+void EditBox::Field::focusOutEvent(QFocusEvent *event)
 {
     // QLineEdit drops the selection here, except when the window is
     // deactivated or a popup opens; then it would go on drawing it.
@@ -46,7 +65,7 @@ void EditBox::focusOutEvent(QFocusEvent *event)
     kept_ = kept;
 }
 
-void EditBox::focusInEvent(QFocusEvent *event)
+void EditBox::Field::focusInEvent(QFocusEvent *event)
 {
     QLineEdit::focusInEvent(event);
     const Kept kept = kept_;
@@ -66,13 +85,26 @@ void EditBox::focusInEvent(QFocusEvent *event)
     keeping_ = false;
 }
 
+EditBox::EditBox(QWidget *parent) : CompositeControl(parent), field_(new Field(this))
+{
+    adopt(field_);
+    connect(field_, &QLineEdit::textChanged, this, [this] {
+        if (!writing_)
+            Q_EMIT contentChanged();
+    });
+}
+
+EditBox::~EditBox() = default;
+
+QString EditBox::Content() const { return field_->text(); }
+
 void EditBox::SetContent(const QString &text)
 {
     // A handler may write its own box again from inside contentChanged (the
     // speed box does), so the flag is saved and restored rather than cleared.
     const bool outer = writing_;
     writing_ = true;
-    setText(text);
+    field_->setText(text);
     writing_ = outer;
     Q_EMIT contentChanged();
 }
@@ -81,8 +113,8 @@ void EditBox::SetStored(const QString &text)
 {
     const bool outer = writing_;
     writing_ = true;
-    setText(text);
-    setCursorPosition(0);
+    field_->setText(text);
+    field_->setCursorPosition(0);
     writing_ = outer;
 }
 

@@ -2,10 +2,13 @@
 
 #include "platform/text.h"
 
+#include <QAbstractTableModel>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <QTableView>
+#include <QVector>
 
 #include <limits>
 
@@ -40,6 +43,38 @@ public:
     }
 };
 } // namespace
+
+// The cells behind the grid's view: data row r and column c of the grid are
+// the model's row r - 1 and column c - 1; the title row and column are its
+// header data.
+class EGridModel : public QAbstractTableModel {
+public:
+    EGridModel(int rows, int columns, QObject *parent = nullptr);
+
+    // Grid addressing: row 0 and column 0 are the titles.
+    int Rows() const { return rows_; }
+    int Columns() const { return columns_; }
+    bool Contains(int row, int column) const;
+    void SetCell(int row, int column, const QByteArray &bytes);
+    QByteArray GetCell(int row, int column) const;
+    void Reset();
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role) override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+
+private:
+    QByteArray &cell(int row, int column) { return cells_[row * columns_ + column]; }
+    const QByteArray &cell(int row, int column) const { return cells_[row * columns_ + column]; }
+    void changed(int row, int column);
+
+    int rows_;
+    int columns_;
+    QVector<QByteArray> cells_;
+};
 
 EGridModel::EGridModel(int rows, int columns, QObject *parent)
     : QAbstractTableModel(parent), rows_(rows), columns_(columns), cells_(rows * columns)
@@ -147,17 +182,23 @@ Qt::ItemFlags EGridModel::flags(const QModelIndex &index) const
 }
 
 EGrid::EGrid(int rows, int columns, QWidget *parent)
-    : QTableView(parent), model_(new EGridModel(rows, columns, this))
+    : CompositeControl(parent), model_(new EGridModel(rows, columns, this)),
+      view_(new QTableView(this))
 {
-    setModel(model_);
-    setItemDelegate(new CellDelegate(this));
-    setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked);
-    setSelectionMode(QAbstractItemView::SingleSelection);
-    setSelectionBehavior(QAbstractItemView::SelectItems);
-    setWordWrap(false);
-    setCornerButtonEnabled(false);
-    setFocusPolicy(Qt::StrongFocus);
-    for (QHeaderView *header : {horizontalHeader(), verticalHeader()}) {
+    view_->setModel(model_);
+    view_->setItemDelegate(new CellDelegate(view_));
+    view_->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked);
+    view_->setSelectionMode(QAbstractItemView::SingleSelection);
+    view_->setSelectionBehavior(QAbstractItemView::SelectItems);
+    view_->setWordWrap(false);
+    view_->setCornerButtonEnabled(false);
+    view_->setFocusPolicy(Qt::StrongFocus);
+    // A sunken frame around silver grid lines.
+    view_->setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
+    view_->setShowGrid(true);
+    view_->setGridStyle(Qt::SolidLine);
+    QHeaderView *const headers[] = {view_->horizontalHeader(), view_->verticalHeader()};
+    for (QHeaderView *header : headers) {
         header->setSectionResizeMode(QHeaderView::Fixed);
         header->setSectionsClickable(false);
         header->setHighlightSections(false);
@@ -165,13 +206,18 @@ EGrid::EGrid(int rows, int columns, QWidget *parent)
     }
     // The component's own cell size: columns 100 wide and rows 24 high, the
     // title row and column as well.
-    horizontalHeader()->setDefaultSectionSize(100);
-    horizontalHeader()->setFixedHeight(24);
-    verticalHeader()->setDefaultSectionSize(24);
-    verticalHeader()->setFixedWidth(100);
-    verticalHeader()->setMinimumSectionSize(1);
-    horizontalHeader()->setMinimumSectionSize(1);
+    view_->horizontalHeader()->setDefaultSectionSize(100);
+    view_->horizontalHeader()->setFixedHeight(24);
+    view_->verticalHeader()->setDefaultSectionSize(24);
+    view_->verticalHeader()->setFixedWidth(100);
+    view_->verticalHeader()->setMinimumSectionSize(1);
+    view_->horizontalHeader()->setMinimumSectionSize(1);
+    adopt(view_);
 }
+
+EGrid::~EGrid() = default;
+
+void EGrid::SetTabMovesBetweenCells(bool moves) { view_->setTabKeyNavigation(moves); }
 
 void EGrid::SetCell(int row, int column, const QByteArray &text)
 {
@@ -187,31 +233,32 @@ QByteArray EGrid::GetCell(int row, int column) const { return model_->GetCell(ro
 
 void EGrid::SetFocusCell(int row, int column)
 {
-    clearSelection();
-    selectionModel()->clearCurrentIndex();
+    view_->clearSelection();
+    view_->selectionModel()->clearCurrentIndex();
     // Only a data row can hold the focus; a cell outside the grid (a
     // negative column included) leaves it cleared.
     if (row < 1 || row >= model_->Rows() || column < 0 || column >= model_->Columns())
         return;
     const QModelIndex at = model_->index(row - 1, qMax(column, 1) - 1);
-    selectionModel()->setCurrentIndex(at, QItemSelectionModel::ClearAndSelect);
-    scrollTo(at);
+    view_->selectionModel()->setCurrentIndex(at, QItemSelectionModel::ClearAndSelect);
+    view_->scrollTo(at);
 }
 
 void EGrid::Reset()
 {
     model_->Reset();
-    clearSelection();
-    selectionModel()->clearCurrentIndex();
+    view_->clearSelection();
+    view_->selectionModel()->clearCurrentIndex();
     // An emptied table shows itself as it did when it was made: from its
     // first row and column, not wherever the last focus scrolled it.
-    verticalScrollBar()->setValue(verticalScrollBar()->minimum());
-    horizontalScrollBar()->setValue(horizontalScrollBar()->minimum());
+    QScrollBar *const bars[] = {view_->verticalScrollBar(), view_->horizontalScrollBar()};
+    for (QScrollBar *bar : bars)
+        bar->setValue(bar->minimum());
 }
 
 EGrid::Cell EGrid::FocusCell() const
 {
-    const QModelIndex at = currentIndex();
+    const QModelIndex at = view_->currentIndex();
     if (!at.isValid())
         return {-1, -1};
     return {at.row() + 1, at.column() + 1};

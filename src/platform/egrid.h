@@ -4,48 +4,28 @@
 // sits in the title column, in-place editing of the data cells, and a reset
 // that empties every cell. Each cell holds the exact bytes written to it
 // (GBK text), so whatever comes in goes out unchanged.
-#include <QAbstractTableModel>
+//
+// The table view that draws the grid and takes the operator's input is the
+// grid's own part (see CompositeControl), and so is the model behind it:
+// cells are reached only through the operations below, in the grid's own
+// addressing, and nothing can put another model or cell editor behind the
+// grid.
+#include "platform/composite.h"
+
 #include <QByteArray>
-#include <QTableView>
-#include <QVector>
+
+class QTableView;
 
 namespace platform {
 
-class EGridModel : public QAbstractTableModel {
-    Q_OBJECT
-public:
-    EGridModel(int rows, int columns, QObject *parent = nullptr);
+class EGridModel;
 
-    // Grid addressing: row 0 and column 0 are the titles.
-    int Rows() const { return rows_; }
-    int Columns() const { return columns_; }
-    bool Contains(int row, int column) const;
-    void SetCell(int row, int column, const QByteArray &bytes);
-    QByteArray GetCell(int row, int column) const;
-    void Reset();
-
-    int rowCount(const QModelIndex &parent = {}) const override;
-    int columnCount(const QModelIndex &parent = {}) const override;
-    QVariant data(const QModelIndex &index, int role) const override;
-    bool setData(const QModelIndex &index, const QVariant &value, int role) override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
-    Qt::ItemFlags flags(const QModelIndex &index) const override;
-
-private:
-    QByteArray &cell(int row, int column) { return cells_[row * columns_ + column]; }
-    const QByteArray &cell(int row, int column) const { return cells_[row * columns_ + column]; }
-    void changed(int row, int column);
-
-    int rows_;
-    int columns_;
-    QVector<QByteArray> cells_;
-};
-
-class EGrid : public QTableView {
+class EGrid : public CompositeControl {
     Q_OBJECT
 public:
     // rows and columns count the title row and column too.
     EGrid(int rows, int columns, QWidget *parent = nullptr);
+    ~EGrid() override;
 
     // Writes outside the grid are ignored; no event is raised.
     void SetCell(int row, int column, const QByteArray &text);
@@ -66,10 +46,14 @@ public:
     };
     // The grid cell that has the focus, or {-1, -1}.
     Cell FocusCell() const;
-    EGridModel *Model() const { return model_; }
+
+    // Only used to build the window: whether a plain Tab moves from cell to
+    // cell (otherwise it leaves the grid).
+    void SetTabMovesBetweenCells(bool moves);
 
 private:
     EGridModel *model_;
+    QTableView *view_;
 };
 
 } // namespace platform

@@ -3,7 +3,10 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
+#include <QStyle>
 #include <QStyleOptionSlider>
+#include <QTimer>
 
 #include <limits>
 
@@ -14,7 +17,38 @@ constexpr int kRepeatDelayMs = 500;   // before a held arrow starts paging
 constexpr int kRepeatIntervalMs = 100; // one page per tick while held
 } // namespace
 
-SuperBar::SuperBar(QWidget *parent) : QScrollBar(Qt::Horizontal, parent)
+// The scroll bar inside the slider: it draws the slider and turns the
+// operator's gestures into positions (the slider reports them).
+class SuperBar::Bar : public QScrollBar {
+public:
+    explicit Bar(QWidget *parent);
+
+protected:
+    void initStyleOption(QStyleOptionSlider *option) const override;
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+
+private:
+    enum class Held { None, Thumb, LeftArrow, RightArrow, Track };
+    QStyle::SubControl hitTest(const QPoint &pos) const;
+    int valueAt(const QPoint &pos) const;
+    void moveTo(qint64 target);
+    void repeatPage();
+    void stopRepeat();
+
+    Held held_ = Held::None;
+    QTimer repeatDelay_;
+    QTimer repeatTimer_;
+};
+
+SuperBar::Bar::Bar(QWidget *parent) : QScrollBar(Qt::Horizontal, parent)
 {
     setSingleStep(1);
     setPageStep(10);
@@ -33,11 +67,15 @@ SuperBar::SuperBar(QWidget *parent) : QScrollBar(Qt::Horizontal, parent)
         repeatPage();
         repeatTimer_.start();
     });
-    connect(&repeatTimer_, &QTimer::timeout, this, &SuperBar::repeatPage);
+    connect(&repeatTimer_, &QTimer::timeout, this, [this] { repeatPage(); });
+}
 
+SuperBar::SuperBar(QWidget *parent) : CompositeControl(parent), bar_(new Bar(this))
+{
+    adopt(bar_);
     // QAbstractSlider can emit valueChanged without a real change (after a
     // non-tracking drag); report only positions that differ from the last one.
-    connect(this, &QAbstractSlider::valueChanged, this, [this](int v) {
+    connect(bar_, &QAbstractSlider::valueChanged, this, [this](int v) {
         if (v == lastReported_)
             return;
         lastReported_ = v;
@@ -45,31 +83,37 @@ SuperBar::SuperBar(QWidget *parent) : QScrollBar(Qt::Horizontal, parent)
     });
 }
 
+SuperBar::~SuperBar() = default;
+
+int SuperBar::Position() const { return bar_->value(); }
+int SuperBar::Minimum() const { return bar_->minimum(); }
+int SuperBar::Maximum() const { return bar_->maximum(); }
+
 void SuperBar::SetStored(int minimum, int maximum, int position)
 {
-    const QSignalBlocker quiet(this);
-    setRange(minimum, maximum);
-    setValue(position);
-    lastReported_ = value();
+    const QSignalBlocker quiet(bar_);
+    bar_->setRange(minimum, maximum);
+    bar_->setValue(position);
+    lastReported_ = bar_->value();
 }
 
 bool SuperBar::SetMinimum(int v)
 {
-    if (v >= maximum())
+    if (v >= bar_->maximum())
         return false; // no range would be left: refused without a trace
-    setMinimum(v);     // re-bounds the position, which reports a real change
+    bar_->setMinimum(v); // re-bounds the position, which reports a real change
     return true;
 }
 
 bool SuperBar::SetMaximum(int v)
 {
-    if (v <= minimum())
+    if (v <= bar_->minimum())
         return false;
-    setMaximum(v);
+    bar_->setMaximum(v);
     return true;
 }
 
-void SuperBar::initStyleOption(QStyleOptionSlider *option) const
+void SuperBar::Bar::initStyleOption(QStyleOptionSlider *option) const
 {
     QScrollBar::initStyleOption(option);
     // The styles size the thumb by page * length / (span + page) in unsigned
@@ -82,7 +126,7 @@ void SuperBar::initStyleOption(QStyleOptionSlider *option) const
         option->pageStep = 0;
 }
 
-void SuperBar::paintEvent(QPaintEvent *event)
+void SuperBar::Bar::paintEvent(QPaintEvent *event)
 {
     QScrollBar::paintEvent(event);
     // An arrow that cannot move the position any further is drawn disabled:
@@ -105,14 +149,14 @@ void SuperBar::paintEvent(QPaintEvent *event)
     style()->drawComplexControl(QStyle::CC_ScrollBar, &opt, &painter, this);
 }
 
-QStyle::SubControl SuperBar::hitTest(const QPoint &pos) const
+QStyle::SubControl SuperBar::Bar::hitTest(const QPoint &pos) const
 {
     QStyleOptionSlider opt;
     initStyleOption(&opt);
     return style()->hitTestComplexControl(QStyle::CC_ScrollBar, &opt, pos, this);
 }
 
-int SuperBar::valueAt(const QPoint &pos) const
+int SuperBar::Bar::valueAt(const QPoint &pos) const
 {
     QStyleOptionSlider opt;
     initStyleOption(&opt);
@@ -128,13 +172,13 @@ int SuperBar::valueAt(const QPoint &pos) const
                                            opt.upsideDown);
 }
 
-void SuperBar::moveTo(qint64 target)
+void SuperBar::Bar::moveTo(qint64 target)
 {
     const qint64 bounded = qBound(qint64(minimum()), target, qint64(maximum()));
     setValue(static_cast<int>(bounded));
 }
 
-void SuperBar::repeatPage()
+void SuperBar::Bar::repeatPage()
 {
     const qint64 dir = held_ == Held::LeftArrow ? -1 : 1;
     moveTo(qint64(value()) + dir * pageStep());
@@ -142,13 +186,13 @@ void SuperBar::repeatPage()
         repeatTimer_.stop(); // reached an end: nothing more to page
 }
 
-void SuperBar::stopRepeat()
+void SuperBar::Bar::stopRepeat()
 {
     repeatDelay_.stop();
     repeatTimer_.stop();
 }
 
-void SuperBar::mousePressEvent(QMouseEvent *event)
+void SuperBar::Bar::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton || held_ != Held::None) {
         event->ignore();
@@ -178,7 +222,7 @@ void SuperBar::mousePressEvent(QMouseEvent *event)
     event->accept();
 }
 
-void SuperBar::mouseMoveEvent(QMouseEvent *event)
+void SuperBar::Bar::mouseMoveEvent(QMouseEvent *event)
 {
     if (held_ == Held::Thumb)
         QScrollBar::mouseMoveEvent(event);
@@ -186,7 +230,7 @@ void SuperBar::mouseMoveEvent(QMouseEvent *event)
         event->accept();
 }
 
-void SuperBar::mouseReleaseEvent(QMouseEvent *event)
+void SuperBar::Bar::mouseReleaseEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton) {
         event->ignore();
@@ -214,7 +258,7 @@ void SuperBar::mouseReleaseEvent(QMouseEvent *event)
     event->accept();
 }
 
-void SuperBar::keyPressEvent(QKeyEvent *event)
+void SuperBar::Bar::keyPressEvent(QKeyEvent *event)
 {
     const qint64 v = value();
     // A key event may stand for several presses of a held key.
@@ -248,16 +292,16 @@ void SuperBar::keyPressEvent(QKeyEvent *event)
     event->accept();
 }
 
-void SuperBar::wheelEvent(QWheelEvent *event)
+void SuperBar::Bar::wheelEvent(QWheelEvent *event)
 {
     // The wheel is not one of the slider's gestures; the position must not
     // change because the pointer happened to pass over it.
     event->ignore();
 }
 
-void SuperBar::contextMenuEvent(QContextMenuEvent *event) { event->ignore(); }
+void SuperBar::Bar::contextMenuEvent(QContextMenuEvent *event) { event->ignore(); }
 
-void SuperBar::hideEvent(QHideEvent *event)
+void SuperBar::Bar::hideEvent(QHideEvent *event)
 {
     // A hidden slider gets no release: whatever was held is over.
     stopRepeat();
@@ -265,7 +309,7 @@ void SuperBar::hideEvent(QHideEvent *event)
     QScrollBar::hideEvent(event);
 }
 
-void SuperBar::focusOutEvent(QFocusEvent *event)
+void SuperBar::Bar::focusOutEvent(QFocusEvent *event)
 {
     // A held arrow must not page on by itself once something else (a message
     // box, another control) has taken the keyboard from the slider, and its

@@ -1,55 +1,41 @@
 #pragma once
 // SuperBar: a slider. A horizontal scroll bar with arrow buttons that
 // keeps minimum < maximum at all times, refuses a limit that would leave it no
-// range (QScrollBar itself would move the other limit instead), and raises
+// range (a scroll bar itself would move the other limit instead), and raises
 // positionChanged once, synchronously, for every real change of its position,
 // including one caused by a new limit.
-#include <QScrollBar>
-#include <QStyle>
-#include <QTimer>
+//
+// The scroll bar that draws the slider and takes the operator's gestures is
+// the slider's own part (see CompositeControl): limits and position are
+// reached only through the operations below, so none can be set around
+// these rules.
+#include "platform/composite.h"
 
 namespace platform {
 
-class SuperBar : public QScrollBar {
+class SuperBar : public CompositeControl {
     Q_OBJECT
 public:
     explicit SuperBar(QWidget *parent = nullptr);
+    ~SuperBar() override;
 
-    int Position() const { return value(); }
-    int Minimum() const { return minimum(); }
-    int Maximum() const { return maximum(); }
-    // Both return whether the limit was accepted.
+    int Position() const;
+    int Minimum() const;
+    int Maximum() const;
+    // Both return whether the limit was accepted. An accepted limit moves a
+    // position outside it onto it, which is reported before they return.
     bool SetMinimum(int v);
     bool SetMaximum(int v);
-    // Only used to build the window from its description.
+    // Only used to build the window from its description: sets the limits
+    // and the position, raising nothing.
     void SetStored(int minimum, int maximum, int position);
 
 Q_SIGNALS:
     void positionChanged();
 
-protected:
-    void initStyleOption(QStyleOptionSlider *option) const override;
-    void paintEvent(QPaintEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-    void wheelEvent(QWheelEvent *event) override;
-    void contextMenuEvent(QContextMenuEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
-    void focusOutEvent(QFocusEvent *event) override;
-
 private:
-    enum class Held { None, Thumb, LeftArrow, RightArrow, Track };
-    QStyle::SubControl hitTest(const QPoint &pos) const;
-    int valueAt(const QPoint &pos) const;
-    void moveTo(qint64 target);
-    void repeatPage();
-    void stopRepeat();
-
-    Held held_ = Held::None;
-    QTimer repeatDelay_;
-    QTimer repeatTimer_;
+    class Bar;
+    Bar *bar_;
     int lastReported_ = 0;
 };
 

@@ -13,9 +13,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QApplication>
-#include <QAbstractItemView>
 #include <QCloseEvent>
-#include <QComboBox>
 #include <QFontDatabase>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -67,6 +65,17 @@ QAccessibleInterface *windowAccessible(const QString &className, QObject *object
         object->isWidgetType())
         return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Window);
     return nullptr;
+}
+
+// Whether a key for `widget` is one for a drop-down list: the list itself or
+// a widget inside it (its combo box, the focus widget, or the box's field).
+bool partOfComboBox(const QWidget *widget)
+{
+    for (; widget && !widget->isWindow(); widget = widget->parentWidget()) {
+        if (qobject_cast<const ComboBox *>(widget))
+            return true;
+    }
+    return false;
 }
 
 void installWindowAccessible()
@@ -164,22 +173,16 @@ void Window::build(const ControlDesc &desc)
     case ControlKind::EditBox: {
         auto *box = new EditBox(parentWidget);
         box->SetStored(desc.text);
-        box->setFrame(true);
-        box->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         widget = box;
         break;
     }
     case ControlKind::ComboBox: {
         auto *combo = new ComboBox(parentWidget);
-        combo->addItems(desc.items);
-        combo->setCurrentIndex(-1);
-        combo->setEditText(QString());
+        combo->SetStored(desc.items);
         // The list drops down below the field, as high as the description
         // says field and list are together.
-        if (desc.droppedHeight > 0) {
-            if (QWidget *list = combo->view() ? combo->view()->window() : nullptr)
-                list->setFixedHeight(qMax(1, desc.droppedHeight - desc.rect.height()));
-        }
+        if (desc.droppedHeight > 0)
+            combo->SetListHeight(desc.droppedHeight - desc.rect.height());
         widget = combo;
         break;
     }
@@ -215,10 +218,7 @@ void Window::build(const ControlDesc &desc)
     }
     case ControlKind::EGrid: {
         auto *grid = new EGrid(desc.rows, desc.columns, parentWidget);
-        grid->setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
-        grid->setShowGrid(true);
-        grid->setGridStyle(Qt::SolidLine);
-        grid->setTabKeyNavigation(desc.keepsTab);
+        grid->SetTabMovesBetweenCells(desc.keepsTab);
         if (desc.keepsTab)
             tabKeepers_.append(grid);
         widget = grid;
@@ -377,7 +377,7 @@ bool Window::eventFilter(QObject *watched, QEvent *event)
     case Qt::Key_Enter:
         // There is no default button, and Enter picks no item of a drop-down
         // list: typing into its field never counts as a pick.
-        if (qobject_cast<QComboBox *>(target) || qobject_cast<QComboBox *>(target->parentWidget()))
+        if (partOfComboBox(target))
             return true;
         break;
     default:

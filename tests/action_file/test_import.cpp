@@ -9,10 +9,12 @@
 #include "support/modal.h"
 #include "support/process_stats.h"
 #include "support/reference_cut.h"
+#include "support/toolkit_part.h"
 
 #include <QApplication>
 #include <QFileDialog>
 #include <QStringEncoder>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -266,7 +268,7 @@ void ImportTest::gbkTextShowsDecodedAndKeepsItsBytes()
     WriteFile(file, gbk(QStringLiteral("爪舵机,大臂,")) + notGbk + "\r\n");
     importFile(rig, file);
 
-    platform::EGridModel *model = rig.grid()->Model();
+    const QAbstractItemModel *model = testing::ToolkitPart<QTableView>(rig.grid())->model();
     QCOMPARE(model->data(model->index(0, 0), Qt::DisplayRole).toString(), QStringLiteral("爪舵机"));
     QCOMPARE(model->data(model->index(0, 1), Qt::DisplayRole).toString(), QStringLiteral("大臂"));
     QCOMPARE(rig.row(1), (Row{gbk(QStringLiteral("爪舵机")), gbk(QStringLiteral("大臂")), notGbk, ""}));

@@ -5,9 +5,11 @@
 #include "platform/editbox.h"
 #include "platform/style.h"
 #include "support/modal.h"
+#include "support/toolkit_part.h"
 
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
 #include <QMessageBox>
@@ -18,6 +20,15 @@
 #include <functional>
 
 using platform::EditBox;
+
+// Code writes the text only through the box's own operations, which always
+// report the change: the line edit's writers do not compile on the box.
+ARMPANEL_CALL_DETECTOR(HasSetText, setText(QString()));
+ARMPANEL_CALL_DETECTOR(HasInsert, insert(QString()));
+ARMPANEL_CALL_DETECTOR(HasClear, clear());
+static_assert(!HasSetText<EditBox>::value && !HasInsert<EditBox>::value &&
+              !HasClear<EditBox>::value);
+static_assert(HasSetText<QLineEdit>::value, "the detector sees the toolkit's writers");
 
 namespace {
 
@@ -40,6 +51,10 @@ struct WatchedBox {
     QStringList seen;
     std::function<void()> onChange;
 };
+
+// The line edit inside the box, where the operator's typing lands and whose
+// selection and caret are drawn.
+QLineEdit *field(const EditBox &box) { return testing::ToolkitPart<QLineEdit>(&box); }
 
 void selectAll(EditBox &box) { QTest::keyClick(&box, Qt::Key_A, Qt::ControlModifier); }
 
@@ -75,7 +90,7 @@ struct TwoBoxes {
         QTest::keyClick(&box, Qt::Key_Left, Qt::ShiftModifier);
         QTest::keyClick(&box, Qt::Key_Left, Qt::ShiftModifier);
         QTest::keyClick(&box, Qt::Key_Left, Qt::ShiftModifier);
-        return box.hasFocus() && box.selectedText() == QLatin1String("345");
+        return box.hasFocus() && field(box)->selectedText() == QLatin1String("345");
     }
 
     QWidget window;
@@ -119,11 +134,11 @@ void EditBoxTest::operatorChanges_data()
     QTest::newRow("typing, each key") << "" << "" << Act([](EditBox &b) { QTest::keyClicks(&b, "150"); })
                                       << QStringList{"1", "15", "150"};
     QTest::newRow("backspace") << "120" << "" << Act([](EditBox &b) {
-        b.end(false);
+        QTest::keyClick(&b, Qt::Key_End);
         QTest::keyClick(&b, Qt::Key_Backspace);
     }) << QStringList{"12"};
     QTest::newRow("delete") << "120" << "" << Act([](EditBox &b) {
-        b.home(false);
+        QTest::keyClick(&b, Qt::Key_Home);
         QTest::keyClick(&b, Qt::Key_Delete);
     }) << QStringList{"20"};
     QTest::newRow("backspace on an empty box changes nothing")
@@ -144,7 +159,7 @@ void EditBoxTest::operatorChanges_data()
         QTest::keyClick(&b, Qt::Key_V, Qt::ControlModifier);
     }) << QStringList{"60"};
     QTest::newRow("cut") << "120" << "" << Act([](EditBox &b) {
-        b.setSelection(1, 2);
+        field(b)->setSelection(1, 2);
         QTest::keyClick(&b, Qt::Key_X, Qt::ControlModifier);
     }) << QStringList{"1"};
     QTest::newRow("undo and redo") << "" << "" << Act([](EditBox &b) {
@@ -326,13 +341,13 @@ void EditBoxTest::selectionIsHiddenWithoutFocus()
     QCOMPARE(t.box.Content(), writtenAway.isNull() ? QStringLiteral("12345") : writtenAway);
     if (keptOnReturn) {
         // Back as it was left, the caret too: typing replaces the selection.
-        QCOMPARE(t.box.selectedText(), QStringLiteral("345"));
-        QCOMPARE(t.box.cursorPosition(), 2);
+        QCOMPARE(field(t.box)->selectedText(), QStringLiteral("345"));
+        QCOMPARE(field(t.box)->cursorPosition(), 2);
         QVERIFY(look(&t.box) != look(&t.twin));
         QTest::keyClicks(&t.box, "9");
         QCOMPARE(t.box.Content(), QStringLiteral("129"));
     } else {
-        QVERIFY(!t.box.hasSelectedText());
+        QVERIFY(!field(t.box)->hasSelectedText());
     }
 }
 
@@ -349,7 +364,7 @@ void EditBoxTest::ownContextMenuActsOnTheSelection()
     QApplication::sendEvent(&t.box, &ask);
     QPointer<QMenu> menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
     QVERIFY(menu);
-    QCOMPARE(t.box.selectedText(), QStringLiteral("345"));
+    QCOMPARE(field(t.box)->selectedText(), QStringLiteral("345"));
     QVERIFY(look(&t.box) != look(&t.twin));
     // The Copy item, told by the shortcut it shows in any language.
     const QString copyKeys = QKeySequence(QKeySequence::Copy).toString(QKeySequence::NativeText);
@@ -368,7 +383,7 @@ void EditBoxTest::ownContextMenuActsOnTheSelection()
     t.window.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&t.window));
     QTRY_VERIFY(t.box.hasFocus());
-    QCOMPARE(t.box.selectedText(), QStringLiteral("345"));
+    QCOMPARE(field(t.box)->selectedText(), QStringLiteral("345"));
 }
 
 QTEST_MAIN(EditBoxTest)

@@ -3,6 +3,7 @@
 // the operator.
 #include "platform/egrid.h"
 #include "platform/text.h"
+#include "support/toolkit_part.h"
 
 #include <QClipboard>
 #include <QHeaderView>
@@ -10,12 +11,23 @@
 #include <QPointer>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QtTest>
 
 #include <climits>
 #include <functional>
 
 using platform::EGrid;
+
+// Cells are reached only in the grid's own addressing: no other model or
+// cell editor can be put behind it, and the view's own model is not handed
+// out.
+ARMPANEL_CALL_DETECTOR(HasSetModel, setModel(nullptr));
+ARMPANEL_CALL_DETECTOR(HasSetItemDelegate, setItemDelegate(nullptr));
+ARMPANEL_CALL_DETECTOR(HasModel, model());
+static_assert(!HasSetModel<EGrid>::value && !HasSetItemDelegate<EGrid>::value &&
+              !HasModel<EGrid>::value);
+static_assert(HasSetModel<QTableView>::value, "the detector sees the toolkit's calls");
 
 namespace {
 
@@ -35,12 +47,15 @@ struct ShownGrid {
                 out.append(grid.GetCell(r, c));
         return out;
     }
-    QModelIndex index(int row, int column) const { return grid.model()->index(row - 1, column - 1); }
-    QPoint centreOf(int row, int column) const { return grid.visualRect(index(row, column)).center(); }
-    QLineEdit *editor() const { return grid.viewport()->findChild<QLineEdit *>(); }
+    // The table view inside the grid, which draws it and takes the
+    // operator's clicks and keys.
+    QTableView *view() const { return testing::ToolkitPart<QTableView>(&grid); }
+    QModelIndex index(int row, int column) const { return view()->model()->index(row - 1, column - 1); }
+    QPoint centreOf(int row, int column) const { return view()->visualRect(index(row, column)).center(); }
+    QLineEdit *editor() const { return view()->viewport()->findChild<QLineEdit *>(); }
     bool rowVisible(int row) const
     {
-        return grid.viewport()->rect().contains(grid.visualRect(index(row, 1)));
+        return view()->viewport()->rect().contains(view()->visualRect(index(row, 1)));
     }
 
     EGrid grid{101, 5};
@@ -146,15 +161,15 @@ void EGridTest::writesOutsideAreIgnored()
     ShownGrid g;
     g.grid.SetCell(1, 1, QByteArray("80"));
     const QList<QByteArray> before = g.allCells();
-    QSignalSpy data(g.grid.model(), &QAbstractItemModel::dataChanged);
-    QSignalSpy headers(g.grid.model(), &QAbstractItemModel::headerDataChanged);
+    QSignalSpy data(g.view()->model(), &QAbstractItemModel::dataChanged);
+    QSignalSpy headers(g.view()->model(), &QAbstractItemModel::headerDataChanged);
     g.grid.SetCell(row, column, QByteArray("99"));
     g.grid.SetCell(row, column, 99);
     QCOMPARE(g.allCells(), before);
     QCOMPARE(data.count() + headers.count(), 0);
     QVERIFY(g.grid.GetCell(row, column).isEmpty());
-    QCOMPARE(g.grid.model()->rowCount(), 100);
-    QCOMPARE(g.grid.model()->columnCount(), 4);
+    QCOMPARE(g.view()->model()->rowCount(), 100);
+    QCOMPARE(g.view()->model()->columnCount(), 4);
 }
 
 void EGridTest::titlesShowAsHeadersAndCellsDecoded()
@@ -163,15 +178,15 @@ void EGridTest::titlesShowAsHeadersAndCellsDecoded()
     g.grid.SetCell(0, 1, platform::ToGbk(QStringLiteral("爪舵机")));
     g.grid.SetCell(100, 0, platform::ToGbk(QStringLiteral("动作 100")));
     g.grid.SetCell(2, 3, platform::ToGbk(QStringLiteral("小臂")));
-    QAbstractItemModel *m = g.grid.model();
+    QAbstractItemModel *m = g.view()->model();
     QCOMPARE(m->headerData(0, Qt::Horizontal).toString(), QStringLiteral("爪舵机"));
     QCOMPARE(m->headerData(99, Qt::Vertical).toString(), QStringLiteral("动作 100"));
     QCOMPARE(m->data(g.index(2, 3)).toString(), QStringLiteral("小臂"));
     // Rows 24 high, columns 100 wide, headers included.
-    QCOMPARE(g.grid.rowHeight(0), 24);
-    QCOMPARE(g.grid.columnWidth(0), 100);
-    QCOMPARE(g.grid.horizontalHeader()->height(), 24);
-    QCOMPARE(g.grid.verticalHeader()->width(), 100);
+    QCOMPARE(g.view()->rowHeight(0), 24);
+    QCOMPARE(g.view()->columnWidth(0), 100);
+    QCOMPARE(g.view()->horizontalHeader()->height(), 24);
+    QCOMPARE(g.view()->verticalHeader()->width(), 100);
 }
 
 void EGridTest::focusCell_data()
@@ -206,18 +221,18 @@ void EGridTest::focusScrollsRowIntoViewAndClearsSelection()
     ShownGrid g;
     QVERIFY(g.rowVisible(1));
     QVERIFY(!g.rowVisible(100));
-    QTest::mouseClick(g.grid.viewport(), Qt::LeftButton, {}, g.centreOf(2, 2)); // the operator's pick
-    QCOMPARE(g.grid.selectionModel()->selectedIndexes(), QModelIndexList{g.index(2, 2)});
+    QTest::mouseClick(g.view()->viewport(), Qt::LeftButton, {}, g.centreOf(2, 2)); // the operator's pick
+    QCOMPARE(g.view()->selectionModel()->selectedIndexes(), QModelIndexList{g.index(2, 2)});
 
     g.grid.SetFocusCell(100, 0);
     QCOMPARE(g.grid.FocusCell(), (EGrid::Cell{100, 1}));
     QVERIFY(g.rowVisible(100));
     // Only the focus cell is marked; the operator's pick is gone.
-    QCOMPARE(g.grid.selectionModel()->selectedIndexes(), QModelIndexList{g.index(100, 1)});
+    QCOMPARE(g.view()->selectionModel()->selectedIndexes(), QModelIndexList{g.index(100, 1)});
 
     g.grid.SetFocusCell(1, 1);
     QVERIFY(g.rowVisible(1));
-    QCOMPARE(g.grid.selectionModel()->selectedIndexes(), QModelIndexList{g.index(1, 1)});
+    QCOMPARE(g.view()->selectionModel()->selectedIndexes(), QModelIndexList{g.index(1, 1)});
 }
 
 void EGridTest::resetEmptiesEverything()
@@ -233,11 +248,11 @@ void EGridTest::resetEmptiesEverything()
     for (const QByteArray &cell : g.allCells())
         QVERIFY(cell.isEmpty());
     QCOMPARE(g.grid.FocusCell(), (EGrid::Cell{-1, -1}));
-    QVERIFY(g.grid.selectionModel()->selectedIndexes().isEmpty());
-    QCOMPARE(g.grid.model()->rowCount(), 100);
-    QCOMPARE(g.grid.model()->columnCount(), 4);
-    QVERIFY(g.grid.model()->headerData(0, Qt::Horizontal).toString().isEmpty());
-    QVERIFY(g.grid.model()->headerData(99, Qt::Vertical).toString().isEmpty());
+    QVERIFY(g.view()->selectionModel()->selectedIndexes().isEmpty());
+    QCOMPARE(g.view()->model()->rowCount(), 100);
+    QCOMPARE(g.view()->model()->columnCount(), 4);
+    QVERIFY(g.view()->model()->headerData(0, Qt::Horizontal).toString().isEmpty());
+    QVERIFY(g.view()->model()->headerData(99, Qt::Vertical).toString().isEmpty());
 }
 
 using GridAct = std::function<void(ShownGrid &)>;
@@ -250,11 +265,11 @@ void EGridTest::resetShowsTheGridAsWhenMade_data()
     QTest::newRow("focus on the last cell") << GridAct([](ShownGrid &g) { g.grid.SetFocusCell(100, 4); });
     QTest::newRow("focus far down") << GridAct([](ShownGrid &g) { g.grid.SetFocusCell(60, 1); });
     QTest::newRow("scrolled sideways only") << GridAct([](ShownGrid &g) {
-        g.grid.horizontalScrollBar()->setValue(g.grid.horizontalScrollBar()->maximum());
+        g.view()->horizontalScrollBar()->setValue(g.view()->horizontalScrollBar()->maximum());
     });
     QTest::newRow("an editor open far down") << GridAct([](ShownGrid &g) {
         g.grid.SetFocusCell(80, 3);
-        g.grid.edit(g.index(80, 3));
+        g.view()->edit(g.index(80, 3));
         QVERIFY(g.editor());
     });
 }
@@ -263,11 +278,11 @@ void EGridTest::resetShowsTheGridAsWhenMade()
 {
     QFETCH(GridAct, before);
     ShownGrid g;
-    QVERIFY(g.grid.horizontalScrollBar()->maximum() > 0);
-    QVERIFY(g.grid.verticalScrollBar()->maximum() > 0);
+    QVERIFY(g.view()->horizontalScrollBar()->maximum() > 0);
+    QVERIFY(g.view()->verticalScrollBar()->maximum() > 0);
     // Shown alone, the grid took the keyboard focus, and with it a current
     // cell; in the window it is made with none.
-    g.grid.selectionModel()->clearCurrentIndex();
+    g.view()->selectionModel()->clearCurrentIndex();
     const QImage made = g.grid.grab().toImage();
     for (int r = 1; r <= 100; ++r)
         for (int c = 1; c <= 4; ++c)
@@ -298,7 +313,7 @@ void EGridTest::doubleClickEditsTheCell()
 {
     ShownGrid g;
     g.grid.SetCell(4, 1, QByteArray("120"));
-    doubleClick(g.grid.viewport(), g.centreOf(4, 1));
+    doubleClick(g.view()->viewport(), g.centreOf(4, 1));
     QTRY_VERIFY(g.editor());
     QLineEdit *editor = g.editor();
     QCOMPARE(editor->text(), QStringLiteral("120"));
@@ -385,7 +400,7 @@ void EGridTest::editorKeepsOrTakesTheText()
     g.grid.SetCell(6, 2, bytes);
     g.grid.SetCell(9, 3, QByteArray("other"));
     if (open == Open::DoubleClick) {
-        doubleClick(g.grid.viewport(), g.centreOf(6, 2));
+        doubleClick(g.view()->viewport(), g.centreOf(6, 2));
     } else {
         g.grid.SetFocusCell(6, 2);
         g.grid.setFocus();
@@ -402,7 +417,7 @@ void EGridTest::editorKeepsOrTakesTheText()
         QTest::keyClick(editor, Qt::Key_Tab);
         break;
     case Close::ClickElsewhere:
-        QTest::mouseClick(g.grid.viewport(), Qt::LeftButton, {}, g.centreOf(9, 3));
+        QTest::mouseClick(g.view()->viewport(), Qt::LeftButton, {}, g.centreOf(9, 3));
         break;
     }
     // Closed and committed (Tab goes on to edit the next cell).

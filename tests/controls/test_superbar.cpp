@@ -14,6 +14,17 @@
 
 using platform::SuperBar;
 
+// Limits and position are reached only through the slider's own operations:
+// the scroll bar's setters, which would go around its rules (a setMinimum
+// that moves the maximum, a position no handler hears of), do not compile.
+ARMPANEL_CALL_DETECTOR(HasSetMinimum, setMinimum(1));
+ARMPANEL_CALL_DETECTOR(HasSetMaximum, setMaximum(1));
+ARMPANEL_CALL_DETECTOR(HasSetRange, setRange(0, 1));
+ARMPANEL_CALL_DETECTOR(HasSetValue, setValue(1));
+static_assert(!HasSetMinimum<SuperBar>::value && !HasSetMaximum<SuperBar>::value &&
+              !HasSetRange<SuperBar>::value && !HasSetValue<SuperBar>::value);
+static_assert(HasSetValue<QScrollBar>::value, "the detector sees the toolkit's setters");
+
 namespace {
 
 enum class Side { Left, Right };
@@ -391,8 +402,8 @@ void SuperBarTest::refusedLimitLeavesNoTrace()
     const int position = minimum + 1;
     WatchedBar w(minimum, maximum, position);
     const QImage before = w.bar.grab().toImage();
-    QSignalSpy ranges(&w.bar, &QAbstractSlider::rangeChanged);
-    QSignalSpy values(&w.bar, &QAbstractSlider::valueChanged);
+    QSignalSpy ranges(testing::ScrollBarOf(&w.bar), &QAbstractSlider::rangeChanged);
+    QSignalSpy values(testing::ScrollBarOf(&w.bar), &QAbstractSlider::valueChanged);
 
     QVERIFY(!(writeMinimum ? w.bar.SetMinimum(value) : w.bar.SetMaximum(value)));
     QCOMPARE(w.bar.Minimum(), minimum);

@@ -8,6 +8,7 @@
 #include "support/modal.h"
 #include "support/pty_device.h"
 #include "support/rig.h"
+#include "support/slider_parts.h"
 
 #include <QClipboard>
 #include <QtTest>
@@ -184,7 +185,7 @@ void LimitsTest::gripperLimitSequences()
     testing::ModalCloser closer;
     SuperBar *gripper = rig.slider(1);
     QStringList ranges;
-    connect(gripper, &QAbstractSlider::rangeChanged, this,
+    connect(testing::ScrollBarOf(gripper), &QAbstractSlider::rangeChanged, this,
             [&](int mn, int mx) { ranges.append(QStringLiteral("%1..%2").arg(mn).arg(mx)); });
 
     for (const Step &s : steps)
@@ -286,7 +287,7 @@ void LimitsTest::writingTheCurrentLimitAgainSendsNothing()
     PanelRig rig(false, Show::Shown, Port::Opened);
     QStringList ranges;
     for (int k = 1; k <= 4; ++k)
-        connect(rig.slider(k), &QAbstractSlider::rangeChanged, this,
+        connect(testing::ScrollBarOf(rig.slider(k)), &QAbstractSlider::rangeChanged, this,
                 [&, k] { ranges.append(QString::number(k)); });
     const QStringList texts = {"40", "120", "40", "170", "40", "150", "120", "170"};
     for (int b = 1; b <= 8; ++b) {

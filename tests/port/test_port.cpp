@@ -14,8 +14,10 @@
 #include "support/modal.h"
 #include "support/pty_device.h"
 #include "support/rig.h"
+#include "support/toolkit_part.h"
 
 #include <QAbstractItemView>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -35,6 +37,16 @@ using testing::Button;
 using testing::PanelRig;
 using Show = PanelRig::Show;
 using Port = PanelRig::Port;
+
+// Only a pick from the list selects a port: the combo box's calls that
+// would let code or typed text pick one do not compile on the port list.
+ARMPANEL_CALL_DETECTOR(HasSetCurrentIndex, setCurrentIndex(0));
+ARMPANEL_CALL_DETECTOR(HasSetInsertPolicy, setInsertPolicy(QComboBox::InsertAtTop));
+ARMPANEL_CALL_DETECTOR(HasSetCompleter, setCompleter(nullptr));
+static_assert(!HasSetCurrentIndex<platform::ComboBox>::value &&
+              !HasSetInsertPolicy<platform::ComboBox>::value &&
+              !HasSetCompleter<platform::ComboBox>::value);
+static_assert(HasSetCurrentIndex<QComboBox>::value, "the detector sees the toolkit's calls");
 
 namespace {
 
@@ -59,12 +71,13 @@ enum class Pick { Mouse, Keyboard };
 
 // A desktop gives the window its activation back once the drop-down list has
 // closed; the offscreen platform leaves it with the hidden list.
-void giveActivationBack(platform::ComboBox *list) { QApplication::setActiveWindow(list->window()); }
+void giveActivationBack(QWidget *list) { QApplication::setActiveWindow(list->window()); }
 
 // A pick from the drop-down list, the way an operator makes it. Returns as
 // soon as the gesture that completes the pick has been handled.
-void pickFromList(platform::ComboBox *list, int index, Pick how)
+void pickFromList(platform::ComboBox *control, int index, Pick how)
 {
+    QComboBox *list = testing::ToolkitPart<QComboBox>(control);
     QAbstractItemView *view = list->view();
     if (how == Pick::Mouse) {
         QStyleOptionComboBox option;
@@ -201,7 +214,7 @@ void PortTest::openBeforeAnyPickUsesCom1()
     testing::PtyDevice &com1 = rig.arm();
     rig.resolver().set(2, com2.path());
     QCOMPARE(rig.portList()->CurrentSelection(), -1);
-    QCOMPARE(rig.portList()->currentText(), QString());
+    QCOMPARE(testing::ToolkitPart<QComboBox>(rig.portList())->currentText(), QString());
 
     rig.click(Button::Port);
     QVERIFY(rig.serialPortIsOpen());
@@ -312,12 +325,13 @@ void PortTest::typedPortNameIsNotAPick()
 
     rig.window()->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(rig.window()));
-    QTest::mouseClick(list->lineEdit(), Qt::LeftButton);
-    QVERIFY(list->lineEdit()->hasFocus());
-    list->lineEdit()->selectAll();
-    QTest::keyClicks(list->lineEdit(), QStringLiteral("COM5"));
+    QLineEdit *field = testing::ToolkitPart<QComboBox>(list)->lineEdit();
+    QTest::mouseClick(field, Qt::LeftButton);
+    QVERIFY(field->hasFocus());
+    field->selectAll();
+    QTest::keyClicks(field, QStringLiteral("COM5"));
     if (enter)
-        QTest::keyClick(list->lineEdit(), Qt::Key_Return);
+        QTest::keyClick(field, Qt::Key_Return);
     else
         rig.click(Button::Record); // the focus moves to Record
     // A pick would come through a posted event: deliver whatever is posted.
@@ -326,7 +340,7 @@ void PortTest::typedPortNameIsNotAPick()
 
     QCOMPARE(selected.count(), 0);
     QCOMPARE(rig.serialPort()->PortNumber(), numberBefore);
-    QCOMPARE(list->currentText(), QStringLiteral("COM5"));
+    QCOMPARE(field->text(), QStringLiteral("COM5"));
 
     rig.click(Button::Port);
     const QByteArray command = nudge(rig);

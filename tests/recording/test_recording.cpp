@@ -2,6 +2,7 @@
 // clearing the table, in both editions.
 #include "support/modal.h"
 #include "support/rig.h"
+#include "support/toolkit_part.h"
 
 #include "platform/dialogs.h"
 #include "platform/egrid.h"
@@ -9,6 +10,7 @@
 #include "platform/text.h"
 #include "platform/window.h"
 
+#include <QTableView>
 #include <QtTest>
 
 using panel::Edition;
@@ -210,7 +212,7 @@ void RecordingTest::clearWithNothingRecordedWritesTitlesAgain()
     QVERIFY(TableSnapshot(h) == atStart);
     QCOMPARE(platform::FromGbk(h.grid()->GetCell(0, 2)), QStringLiteral("大臂舵机"));
     QCOMPARE(platform::FromGbk(h.grid()->GetCell(7, 0)), QStringLiteral("动作 7"));
-    QVERIFY(!h.grid()->selectionModel()->hasSelection());
+    QVERIFY(!testing::ToolkitPart<QTableView>(h.grid())->selectionModel()->hasSelection());
     QCOMPARE(h.program().recordCount, 0);
     QVERIFY(h.program().actionText.isEmpty());
 }
@@ -244,7 +246,8 @@ void RecordingTest::clearShowsTheTableAsAtStart()
 
     QCOMPARE(grid->grab().toImage(), atStart);
     // Row 1 is where the next Record writes, and it is in view.
-    QVERIFY(grid->viewport()->rect().contains(grid->visualRect(grid->model()->index(0, 0))));
+    const QTableView *view = testing::ToolkitPart<QTableView>(grid);
+    QVERIFY(view->viewport()->rect().contains(view->visualRect(view->model()->index(0, 0))));
 }
 
 void RecordingTest::recordAfterImportOverwritesRowOne()

@@ -3,10 +3,12 @@
 // and acting once at a chosen moment while the replay waits.
 #include "panel/panel.h"
 #include "platform/egrid.h"
+#include "support/toolkit_part.h"
 
 #include <QElapsedTimer>
 #include <QItemSelectionModel>
 #include <QList>
+#include <QTableView>
 #include <QTimer>
 
 #include <functional>
@@ -18,7 +20,7 @@ class FocusLog {
 public:
     explicit FocusLog(platform::EGrid *grid)
     {
-        QObject::connect(grid->selectionModel(), &QItemSelectionModel::currentChanged, &context_,
+        QObject::connect(ToolkitPart<QTableView>(grid)->selectionModel(), &QItemSelectionModel::currentChanged, &context_,
                          [this](const QModelIndex &now) {
                              if (now.isValid())
                                  moves_.append({now.row() + 1, clock_.nsecsElapsed()});

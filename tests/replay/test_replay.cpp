@@ -154,12 +154,13 @@ void ReplayTest::cellOpenedInTheEditorGoesOutUnchanged()
 
     // The operator opens the cell's editor and leaves it with Enter.
     platform::EGrid *grid = s.grid();
-    const QPoint at = grid->visualRect(grid->model()->index(0, 0)).center();
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
-    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
-    QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, at);
-    QTRY_VERIFY(grid->viewport()->findChild<QLineEdit *>());
-    const QPointer<QLineEdit> editor = grid->viewport()->findChild<QLineEdit *>();
+    QTableView *view = testing::ToolkitPart<QTableView>(grid);
+    const QPoint at = view->visualRect(view->model()->index(0, 0)).center();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, at);
+    QTRY_VERIFY(view->viewport()->findChild<QLineEdit *>());
+    const QPointer<QLineEdit> editor = view->viewport()->findChild<QLineEdit *>();
     QTest::keyClick(editor, Qt::Key_Return);
     QTRY_VERIFY(!editor || !editor->isVisible());
     QCOMPARE(grid->GetCell(1, 1), longCell);

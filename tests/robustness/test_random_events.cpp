@@ -25,6 +25,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -297,7 +298,7 @@ private:
         }
         case 10: { // edit a cell in place
             const int row = pick(12), column = pick(4);
-            QAbstractItemView *view = grid_;
+            QAbstractItemView *view = testing::ToolkitPart<QTableView>(grid_);
             const QRect cell = view->visualRect(view->model()->index(row, column));
             if (!cell.isValid())
                 break;
@@ -311,7 +312,7 @@ private:
             break;
         }
         default: { // the port list's arrow, which drops the list down
-            QComboBox *list = rig_.portList();
+            QComboBox *list = testing::ToolkitPart<QComboBox>(rig_.portList());
             note(QStringLiteral("port list"));
             if (list)
                 click(list, QPoint(list->width() - 4, list->height() / 2));

@@ -12,6 +12,7 @@
 
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
 
@@ -120,16 +121,24 @@ void PanelRig::click(Button role) const
     QTest::mouseClick(target, Qt::LeftButton);
 }
 
+QLineEdit *PanelRig::field(platform::EditBox *box)
+{
+    // The line edit the operator types into is the box's focus proxy.
+    return qobject_cast<QLineEdit *>(box->focusProxy());
+}
+
 void PanelRig::type(platform::EditBox *box, const QString &text)
 {
-    box->selectAll();
-    QTest::keyClicks(box, text);
+    field(box)->selectAll();
+    QTest::keyClicks(field(box), text);
 }
 
 void PanelRig::paste(platform::EditBox *box, const QString &text)
 {
-    box->selectAll();
-    box->insert(text);
+    // What a paste does to a line edit: the clipboard's text replaces the
+    // selection, as one edit by the operator.
+    field(box)->selectAll();
+    field(box)->insert(text);
 }
 
 void PanelRig::keyOnSlider(int k, int key, int times) const

@@ -25,6 +25,7 @@
 #include <memory>
 
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QGroupBox;
 class QWidget;
@@ -127,6 +128,9 @@ public:
 
     // The operator's moves.
     void click(Button role) const;
+    // The line edit inside a limit, speed or cycles box: what the operator
+    // types into and what assistive tools read.
+    static QLineEdit *field(platform::EditBox *box);
     // Selects the whole text and types over it, key by key.
     static void type(platform::EditBox *box, const QString &text);
     // Selects the whole text and pastes over it: one change.

@@ -1,7 +1,11 @@
 #pragma once
 // Where the parts of a horizontal scroll bar are on the screen, as its style
 // lays them out, so a test can press exactly on an arrow, the track or the
-// thumb the way an operator would.
+// thumb the way an operator would. The slider's scroll bar covers the whole
+// slider, so a point on the one is the same point on the other.
+#include "platform/superbar.h"
+#include "support/toolkit_part.h"
+
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionSlider>
@@ -50,5 +54,19 @@ inline QPoint RightArrow(const QScrollBar *bar)
 }
 inline QRect Thumb(const QScrollBar *bar) { return ScrollBarPart(bar, QStyle::SC_ScrollBarSlider); }
 inline QRect Track(const QScrollBar *bar) { return ScrollBarPart(bar, QStyle::SC_ScrollBarGroove); }
+
+// The same parts of one of our sliders: those of the scroll bar inside it.
+inline const QScrollBar *ScrollBarOf(const platform::SuperBar *slider)
+{
+    return ToolkitPart<const QScrollBar>(slider);
+}
+inline QRect ScrollBarPart(const platform::SuperBar *slider, QStyle::SubControl part)
+{
+    return ScrollBarPart(ScrollBarOf(slider), part);
+}
+inline QPoint LeftArrow(const platform::SuperBar *slider) { return LeftArrow(ScrollBarOf(slider)); }
+inline QPoint RightArrow(const platform::SuperBar *slider) { return RightArrow(ScrollBarOf(slider)); }
+inline QRect Thumb(const platform::SuperBar *slider) { return Thumb(ScrollBarOf(slider)); }
+inline QRect Track(const platform::SuperBar *slider) { return Track(ScrollBarOf(slider)); }
 
 } // namespace testing

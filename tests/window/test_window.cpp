@@ -12,6 +12,7 @@
 #include "platform/window.h"
 #include "support/modal.h"
 #include "support/rig.h"
+#include "support/toolkit_part.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>
@@ -25,6 +26,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
+#include <QTableView>
 #include <QTimer>
 #include <QtTest>
 
@@ -207,10 +210,10 @@ QString textAtLoad(QObject *o)
 {
     if (auto *bar = qobject_cast<platform::SuperBar *>(o))
         return QString::number(bar->Position());
-    if (auto *box = qobject_cast<QLineEdit *>(o))
-        return box->text();
-    if (auto *combo = qobject_cast<QComboBox *>(o))
-        return combo->currentText();
+    if (auto *box = qobject_cast<platform::EditBox *>(o))
+        return box->Content();
+    if (auto *combo = qobject_cast<platform::ComboBox *>(o))
+        return testing::ToolkitPart<QComboBox>(combo)->currentText();
     if (auto *button = qobject_cast<QPushButton *>(o))
         return button->text();
     if (auto *label = qobject_cast<QLabel *>(o))
@@ -651,53 +654,58 @@ void WindowTest::storedSettings()
             boxes.append(w.Control<platform::EditBox>(QString::fromUtf8(e.name)));
     QCOMPARE(boxes.size(), 10); // eight limits, the speed and the cycles
     for (platform::EditBox *box : boxes) {
-        QVERIFY(box->hasFrame());
-        QCOMPARE(box->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
-        QCOMPARE(box->cursorPosition(), 0);
-        QVERIFY(!box->hasSelectedText());
-        QVERIFY(box->validator() == nullptr);
-        QVERIFY(box->inputMask().isEmpty());
+        const QLineEdit *field = testing::ToolkitPart<QLineEdit>(box);
+        QVERIFY(field->hasFrame());
+        QCOMPARE(field->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
+        QCOMPARE(field->cursorPosition(), 0);
+        QVERIFY(!field->hasSelectedText());
+        QVERIFY(field->validator() == nullptr);
+        QVERIFY(field->inputMask().isEmpty());
     }
     for (QGroupBox *group : w.findChildren<QGroupBox *>()) {
         QVERIFY(group->title().isEmpty());
         QVERIFY(!group->isCheckable());
     }
 
-    auto *ports = w.Control<platform::ComboBox>(onlyOf(Kind::ComboBox, english));
+    auto *portList = w.Control<platform::ComboBox>(onlyOf(Kind::ComboBox, english));
+    const QComboBox *ports = testing::ToolkitPart<QComboBox>(portList);
     QVERIFY(ports->isEditable());
     QStringList items;
     for (int i = 0; i < ports->count(); ++i)
         items.append(ports->itemText(i));
     QCOMPARE(items, QStringList({"COM1", "COM2", "COM3", "COM4", "COM5", "COM6", "COM7", "COM8",
                                  "COM9", "COM10"}));
-    QCOMPARE(ports->CurrentSelection(), -1);
+    QCOMPARE(portList->CurrentSelection(), -1);
     QVERIFY(ports->currentText().isEmpty());
 
     const int positions[] = {80, 100, 80, 30};
     for (int k = 1; k <= 4; ++k) {
         auto *bar = w.Control<platform::SuperBar>(testing::SliderName(k));
-        QCOMPARE(bar->orientation(), Qt::Horizontal);
+        const QScrollBar *scroll = testing::ToolkitPart<QScrollBar>(bar);
+        QCOMPARE(scroll->orientation(), Qt::Horizontal);
         QCOMPARE(bar->Minimum(), 0);
         QCOMPARE(bar->Maximum(), 179);
         QCOMPARE(bar->Position(), positions[k - 1]);
-        QCOMPARE(bar->singleStep(), 1);
-        QCOMPARE(bar->pageStep(), 10);
+        QCOMPARE(scroll->singleStep(), 1);
+        QCOMPARE(scroll->pageStep(), 10);
     }
 
     auto *grid = w.Control<platform::EGrid>(onlyOf(Kind::EGrid, english));
-    QCOMPARE(grid->Model()->Rows(), 101);
-    QCOMPARE(grid->Model()->Columns(), 5);
+    const QTableView *table = testing::ToolkitPart<QTableView>(grid);
+    // 100 action rows and 4 servo columns below and beside the titles.
+    QCOMPARE(table->model()->rowCount(), 100);
+    QCOMPARE(table->model()->columnCount(), 4);
     for (int row = 0; row <= 100; ++row)
         for (int column = 0; column <= 4; ++column)
             QVERIFY(grid->GetCell(row, column).isEmpty());
-    QCOMPARE(grid->rowHeight(0), 24);
-    QCOMPARE(grid->rowHeight(99), 24);
-    QCOMPARE(grid->horizontalHeader()->height(), 24);
-    QCOMPARE(grid->columnWidth(0), 100);
-    QCOMPARE(grid->columnWidth(3), 100);
-    QCOMPARE(grid->verticalHeader()->width(), 100);
-    QVERIFY(grid->showGrid());
-    QCOMPARE(grid->frameShadow(), QFrame::Sunken);
+    QCOMPARE(table->rowHeight(0), 24);
+    QCOMPARE(table->rowHeight(99), 24);
+    QCOMPARE(table->horizontalHeader()->height(), 24);
+    QCOMPARE(table->columnWidth(0), 100);
+    QCOMPARE(table->columnWidth(3), 100);
+    QCOMPARE(table->verticalHeader()->width(), 100);
+    QVERIFY(table->showGrid());
+    QCOMPARE(table->frameShadow(), QFrame::Sunken);
 
     auto *picture = w.Control<QLabel>(onlyOf(Kind::PicBox, english));
     QCOMPARE(picture->pixmap().size(), QSize(470, 339));
@@ -726,7 +734,7 @@ void WindowTest::portListDropsDownBelowItsField()
 {
     PanelRig rig(false, Show::Shown);
     QVERIFY(QTest::qWaitForWindowExposed(activated(rig)));
-    platform::ComboBox *ports = rig.portList();
+    QComboBox *ports = testing::ToolkitPart<QComboBox>(rig.portList());
     ports->showPopup();
     QWidget *list = ports->view()->window();
     QTRY_VERIFY(list->isVisible());
@@ -804,7 +812,7 @@ void WindowTest::lookOfTheStyledControls()
     QCOMPARE(QColor(box.pixel(box.width() - 4, box.height() / 2)), QColor(Qt::white));
 
     // The table's grid lines are silver.
-    platform::EGrid *grid = rig.grid();
+    const QTableView *grid = testing::ToolkitPart<QTableView>(rig.grid());
     const QImage cells = grabbed(grid->viewport());
     const int line = grid->columnViewportPosition(0) + grid->columnWidth(0) - 1;
     QCOMPARE(QColor(cells.pixel(line, 30)), QColor(192, 192, 192));
@@ -822,9 +830,7 @@ void WindowTest::lookOfTheStyledControls()
     const QColor arrowMiddle = thumbPart.pixelColor(8, 8);
     QCOMPARE(QColor(g.pixel(8, gripper->height() / 2)).rgb(), arrowMiddle.rgb());
     QVERIFY(grabbed(shoulder) != g);
-    elbow->SetMaximum(shoulder->Maximum());
-    elbow->SetMinimum(shoulder->Minimum());
-    elbow->setValue(shoulder->value());
+    elbow->SetStored(shoulder->Minimum(), shoulder->Maximum(), shoulder->Position());
     QCOMPARE(grabbed(elbow), grabbed(shoulder));
 
     // Buttons are the scheme's: a light top, a silver bottom.
@@ -1052,7 +1058,7 @@ void WindowTest::editBoxSelectionHiddenWhileWindowInactive()
     w->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w));
     QTRY_VERIFY(box->hasFocus());
-    QCOMPARE(box->selectedText(), speed);
+    QCOMPARE(testing::ToolkitPart<QLineEdit>(box)->selectedText(), speed);
     QCOMPARE(box->Content(), speed);
 }
 
@@ -1179,16 +1185,20 @@ void WindowTest::hiddenControlsRaiseNoEvent()
     if (auto *b = qobject_cast<QAbstractButton *>(target)) {
         pressThrough(b, PressBy(way));
     } else if (auto *box = qobject_cast<platform::EditBox *>(target)) {
-        // Written through the accessibility interface, then from code.
-        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(box);
+        // Written through the accessibility interface (assistive tools
+        // reach the line edit inside the box), then from code.
+        QAccessibleInterface *iface =
+            QAccessible::queryAccessibleInterface(testing::ToolkitPart<QLineEdit>(box));
         QVERIFY(iface);
         iface->setText(QAccessible::Value, QStringLiteral("55"));
         QCOMPARE(box->Content(), QStringLiteral("55"));
         box->SetContent(QStringLiteral("66"));
         QCOMPARE(box->Content(), QStringLiteral("66"));
     } else if (auto *bar = qobject_cast<platform::SuperBar *>(target)) {
-        // Moved through the accessibility interface, then by a new limit.
-        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(bar);
+        // Moved through the accessibility interface (on the scroll bar inside
+        // the slider), then by a new limit.
+        QAccessibleInterface *iface =
+            QAccessible::queryAccessibleInterface(testing::ToolkitPart<QScrollBar>(bar));
         QVERIFY(iface && iface->valueInterface());
         iface->valueInterface()->setCurrentValue(90);
         QCOMPARE(bar->Position(), 90);
