@@ -9,18 +9,12 @@
 
 namespace platform {
 
-QString DefaultCaption() { return QStringLiteral("信息："); }
+namespace {
 
-void ShowMessage(const QString &text)
-{
-    QMessageBox box(QMessageBox::NoIcon, DefaultCaption(), text, QMessageBox::Ok);
-    box.setObjectName(QStringLiteral("messageBox"));
-    box.setTextFormat(Qt::PlainText);
-    box.setWindowModality(Qt::ApplicationModal);
-    box.exec();
-}
-
-void KeepNoToolkitSettings()
+// Keeps the toolkit from storing anything of its dialogs between runs, and
+// from reading what another Qt program stored: each run's dialogs open the
+// same way. Called before every dialog; calling it again does nothing more.
+void keepNoToolkitSettings()
 {
     // Qt's file dialog keeps its view, history, last folder, sidebar and
     // column widths in the toolkit's settings shared by every Qt program of
@@ -41,6 +35,19 @@ void KeepNoToolkitSettings()
     // On Windows and macOS the toolkit's native settings live in the
     // registry and in the preferences system, which no path redirects: there
     // the dialogs still remember their settings between runs.
+}
+
+} // namespace
+
+QString DefaultCaption() { return QStringLiteral("信息："); }
+
+void ShowMessage(const QString &text)
+{
+    QMessageBox box(QMessageBox::NoIcon, DefaultCaption(), text, QMessageBox::Ok);
+    box.setObjectName(QStringLiteral("messageBox"));
+    box.setTextFormat(Qt::PlainText);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.exec();
 }
 
 QString GetSpecialFolderAppData()
@@ -87,7 +94,7 @@ SaveDialog::SaveDialog(QObject *parent) : QObject(parent) {}
 
 bool SaveDialog::Open(QWidget *owner)
 {
-    KeepNoToolkitSettings();
+    keepNoToolkitSettings();
     SaveFileDialog dialog(owner);
     dialog.setObjectName(QStringLiteral("saveDialog"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
@@ -111,7 +118,7 @@ bool SaveDialog::Open(QWidget *owner)
 
 QString BrowseForFile(QWidget *owner, const QString &title)
 {
-    KeepNoToolkitSettings();
+    keepNoToolkitSettings();
     QFileDialog dialog(owner, title);
     dialog.setObjectName(QStringLiteral("browseDialog"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);

@@ -14,12 +14,6 @@ QString DefaultCaption();
 // icon; no owner, modal to all the program's windows; returns when closed.
 void ShowMessage(const QString &text);
 
-// Keeps the toolkit from storing anything of its dialogs between runs, and
-// from reading what another Qt program stored: each run's dialogs open the
-// same way. Called at start-up and before every dialog; calling it again does
-// nothing more.
-void KeepNoToolkitSettings();
-
 // The user's application-data folder, ending in a separator; empty when the
 // system cannot tell.
 QString GetSpecialFolderAppData();

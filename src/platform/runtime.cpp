@@ -1,7 +1,5 @@
 #include "platform/runtime.h"
 
-#include "platform/dialogs.h"
-
 #include <QApplication>
 #include <QByteArray>
 #include <QDir>
@@ -116,8 +114,6 @@ public:
 Runtime::Runtime(int &, char **argv)
     : argv_{argv ? argv[0] : nullptr, nullptr}
 {
-    // Nothing of one run is kept for the next, not even by the toolkit.
-    KeepNoToolkitSettings();
     if (!argv_[0]) {
         static char fallback[] = "armpanel";
         argv_[0] = fallback;

@@ -45,24 +45,12 @@ struct SliderParts {
     }
 };
 
-// The part images a slider was given. They are the slider control's; the
-// toolkit scroll bar that draws it (the control's focus proxy, see
-// CompositeControl) wears them too.
-QString partsPrefix(const QWidget *widget)
-{
-    if (!widget)
-        return QString();
-    QString prefix = widget->property(kPartsProperty).toString();
-    const QWidget *control = widget->parentWidget();
-    if (prefix.isEmpty() && control && control->focusProxy() == widget)
-        prefix = control->property(kPartsProperty).toString();
-    return prefix;
-}
-
 const SliderParts *partsFor(const QWidget *widget)
 {
     static QHash<QString, SliderParts> loaded;
-    const QString prefix = partsPrefix(widget);
+    if (!widget)
+        return nullptr;
+    const QString prefix = widget->property(kPartsProperty).toString();
     if (prefix.isEmpty())
         return nullptr;
     auto it = loaded.find(prefix);

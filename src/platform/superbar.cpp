@@ -1,5 +1,7 @@
 #include "platform/superbar.h"
 
+#include "platform/style.h"
+
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -84,6 +86,8 @@ SuperBar::SuperBar(QWidget *parent) : CompositeControl(parent), bar_(new Bar(thi
 }
 
 SuperBar::~SuperBar() = default;
+
+void SuperBar::SetPartImages(const QString &prefix) { SetSliderPartImages(bar_, prefix); }
 
 int SuperBar::Position() const { return bar_->value(); }
 int SuperBar::Minimum() const { return bar_->minimum(); }

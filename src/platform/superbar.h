@@ -29,6 +29,9 @@ public:
     // Only used to build the window from its description: sets the limits
     // and the position, raising nothing.
     void SetStored(int minimum, int maximum, int position);
+    // Only used to build the window: the slider's own part images (see
+    // SetSliderPartImages).
+    void SetPartImages(const QString &prefix);
 
 Q_SIGNALS:
     void positionChanged();

@@ -205,7 +205,7 @@ void Window::build(const ControlDesc &desc)
         auto *bar = new SuperBar(parentWidget);
         bar->SetStored(desc.minimum, desc.maximum, desc.position);
         if (!desc.image.isEmpty())
-            SetSliderPartImages(bar, desc.image);
+            bar->SetPartImages(desc.image);
         widget = bar;
         break;
     }

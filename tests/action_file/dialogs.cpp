@@ -1,4 +1,5 @@
 #include "dialogs.h"
+#include "files.h"
 
 #include "platform/dialogs.h"
 
@@ -208,6 +209,12 @@ ModalWatchdog::ModalWatchdog(int patienceMs) : patienceMs_(patienceMs)
             modal->close();
     });
     timer_.start(50);
+}
+
+void CheckDialogsLeftNothing(const ModalWatchdog &watchdog)
+{
+    QCOMPARE(watchdog.left(), QStringList());
+    QCOMPARE(EntriesOf(qEnvironmentVariable("XDG_CONFIG_HOME")), QStringList());
 }
 
 void UseFreshUserFolders()

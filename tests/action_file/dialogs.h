@@ -73,8 +73,8 @@ struct SeenMessage {
 };
 
 // The next message box of the program's own (the program's caption): records
-// it and clicks OK. Unlike testing::ModalCloser it leaves a file dialog's
-// questions alone, so one test can answer those and see these.
+// it and clicks OK. It leaves a file dialog's questions alone, so one test can
+// answer those and see these.
 // `timeoutMs` bounds the wait for it to come up.
 void CloseNextProgramMessage(SeenMessage *seen, int timeoutMs = 10000);
 
@@ -94,6 +94,10 @@ private:
     int patienceMs_;
     QStringList left_;
 };
+
+// The end of a test that drove the file dialogs: the watchdog had no dialog
+// to close, and whatever the dialogs went through, they kept no settings.
+void CheckDialogsLeftNothing(const ModalWatchdog &watchdog);
 
 // Keeps the tests from touching the user's own folders: the configuration
 // folder is where the toolkit would keep its file dialogs' settings (the

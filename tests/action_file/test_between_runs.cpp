@@ -13,6 +13,7 @@
 #include "panel/panel.h"
 #include "platform/runtime.h"
 #include "platform/window.h"
+#include "support/child.h"
 #include "support/rig.h"
 
 #include <QDirIterator>
@@ -149,22 +150,14 @@ Run runOnce(const UserFolders &folders, bool english, const QString &target)
     if (folders.configNamed)
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), folders.config());
 
-    QProcess child;
-    child.setProgram(QCoreApplication::applicationFilePath());
-    child.setArguments({QStringLiteral("--run"),
-                        english ? QStringLiteral("en") : QStringLiteral("zh"), target});
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start();
+    const testing::Ended e = testing::RunThisProgram(
+        {QStringLiteral("--run"), english ? QStringLiteral("en") : QStringLiteral("zh"), target}, env);
     Run run;
-    run.finished = child.waitForFinished(60000);
-    if (!run.finished) {
-        child.kill();
-        child.waitForFinished();
+    run.finished = e.finished;
+    if (!run.finished)
         return run;
-    }
-    run.exitCode = child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -1;
-    run.output = child.readAllStandardOutput();
+    run.exitCode = e.status == QProcess::NormalExit ? e.code : -1;
+    run.output = e.out;
     for (const QByteArray &line : run.output.split('\n')) {
         const int eq = line.indexOf('=');
         if (eq > 0)

@@ -18,13 +18,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-
-#ifdef Q_OS_UNIX
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
-
 using namespace actionfile;
 using panel::Edition;
 using testing::PanelRig;
@@ -122,10 +115,8 @@ void ImportTest::init()
 
 void ImportTest::cleanup()
 {
-    QCOMPARE(watchdog_->left(), QStringList());
+    CheckDialogsLeftNothing(*watchdog_);
     watchdog_.reset();
-    // Whatever the dialogs went through, they kept no settings.
-    QCOMPARE(EntriesOf(qEnvironmentVariable("XDG_CONFIG_HOME")), QStringList());
 }
 
 void ImportTest::singleLineLandsInItsRow_data()
@@ -523,15 +514,7 @@ void ImportTest::readingStopsOnceAHundredLinesAreIn()
     // A file far larger than the hundred lines that can land: the import
     // must stop reading once they are in, not read the rest only to drop it.
     const QString file = path(QStringLiteral("long.txt"));
-    {
-        QFile out(file);
-        QVERIFY(out.open(QIODevice::WriteOnly));
-        QByteArray block;
-        for (int i = 0; i < 4096; ++i)
-            block += "80,100,80,120\r\n";
-        for (qint64 written = 0; written < 64 * 1024 * 1024; written += block.size())
-            QCOMPARE(out.write(block), block.size());
-    }
+    writeLargeFile(file, "80,100,80,120\r\n", 64 * 1024 * 1024);
     PanelRig rig(Edition::Chinese());
     const qint64 before = testing::BytesReadSoFar();
     QVERIFY(before >= 0);

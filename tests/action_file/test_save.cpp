@@ -5,14 +5,13 @@
 #include "dialogs.h"
 #include "files.h"
 
-#include "platform/dialogs.h"
+#include "support/child.h"
 #include "support/modal.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
-#include <QLineEdit>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QStandardPaths>
@@ -91,10 +90,8 @@ void SaveTest::init()
 
 void SaveTest::cleanup()
 {
-    QCOMPARE(watchdog_->left(), QStringList());
+    CheckDialogsLeftNothing(*watchdog_);
     watchdog_.reset();
-    // Whatever the dialogs went through, they kept no settings.
-    QCOMPARE(EntriesOf(qEnvironmentVariable("XDG_CONFIG_HOME")), QStringList());
 }
 
 void SaveTest::savedFileHoldsExactlyTheRecordedActions_data()
@@ -489,21 +486,14 @@ struct ChildRun {
 
 ChildRun runChild(const ChildPlan &plan)
 {
-    QProcess child;
-    child.setProgram(QCoreApplication::applicationFilePath());
-    child.setArguments(plan.arguments());
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start();
+    const testing::Ended e = testing::RunThisProgram(plan.arguments());
     ChildRun run;
-    if (!child.waitForFinished(60000)) {
-        child.kill();
-        child.waitForFinished();
+    if (!e.finished)
         return run;
-    }
     run.finished = true;
-    run.crashed = child.exitStatus() == QProcess::CrashExit;
-    run.exitCode = child.exitCode();
-    run.output = QString::fromUtf8(child.readAllStandardOutput());
+    run.crashed = e.status == QProcess::CrashExit;
+    run.exitCode = e.code;
+    run.output = QString::fromUtf8(e.out);
     return run;
 }
 

@@ -8,6 +8,7 @@
 // ended, how often and when the exit routine ran, which message boxes the
 // operator saw and what went to the arm.
 #include "replay/replay_watch.h"
+#include "support/child.h"
 #include "support/modal.h"
 #include "support/rig.h"
 
@@ -138,33 +139,12 @@ int runScenario(int argc, char **argv, const QString &scenario, bool portOpen)
     return unknown ? 2 : code;
 }
 
-struct ChildResult {
-    bool finished = false;
-    QProcess::ExitStatus status = QProcess::CrashExit;
-    int code = -1;
-    QByteArray out;
-};
-
-ChildResult runChild(const QString &scenario, bool portOpen)
+testing::Ended runChild(const QString &scenario, bool portOpen)
 {
-    QProcess child;
-    child.setProgram(QCoreApplication::applicationFilePath());
     QStringList arguments{QStringLiteral("--scenario"), scenario};
     if (portOpen)
         arguments.append(QStringLiteral("--port-open"));
-    child.setArguments(arguments);
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start();
-    ChildResult result;
-    result.finished = child.waitForFinished(60000);
-    if (!result.finished) {
-        child.kill();
-        child.waitForFinished();
-    }
-    result.status = child.exitStatus();
-    result.code = child.exitCode();
-    result.out = child.readAllStandardOutput();
-    return result;
+    return testing::RunThisProgram(arguments);
 }
 
 } // namespace
@@ -201,7 +181,7 @@ void ExitFaultsTest::closeAtAnAwkwardMoment()
     QFETCH(bool, portOpen);
     QFETCH(QString, boxes);
     QFETCH(QByteArray, recorded);
-    const ChildResult child = runChild(scenario, portOpen);
+    const testing::Ended child = runChild(scenario, portOpen);
     QVERIFY2(child.finished, "the program did not end");
     QCOMPARE(child.status, QProcess::NormalExit);
     QCOMPARE(child.code, 0);

@@ -2,6 +2,8 @@
 // that cannot be read, never end, are huge or are not text at all. Nothing
 // recorded is lost, the table keeps what a failed read cannot replace, and
 // nothing crashes, hangs or swells.
+#include "action_file/actions.h"
+#include "action_file/files.h"
 #include "support/modal.h"
 #include "support/process_stats.h"
 #include "support/rig.h"
@@ -29,6 +31,9 @@
 #include <unistd.h>
 #endif
 
+using actionfile::ContentOf;
+using actionfile::Record;
+using actionfile::WriteFile;
 using panel::Edition;
 using testing::Button;
 using testing::PanelRig;
@@ -89,24 +94,35 @@ void onlyTheProgramsBoxes(testing::ModalCloser &closer)
     closer.accepts = [](QWidget *box) { return box->windowTitle() == platform::DefaultCaption(); };
 }
 
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+#ifdef Q_OS_UNIX
+// While it lives, no file this process writes may grow past `bytes`: a full
+// disk, as root sees one too. The signal the limit raises keeps its usual
+// effect of ending the process, so only the code under test can keep it
+// from doing so.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        if (getrlimit(RLIMIT_FSIZE, &saved_) != 0 || std::signal(SIGXFSZ, SIG_DFL) != SIG_DFL)
+            return;
+        struct rlimit small = saved_;
+        small.rlim_cur = bytes;
+        set_ = setrlimit(RLIMIT_FSIZE, &small) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        if (set_)
+            setrlimit(RLIMIT_FSIZE, &saved_);
+    }
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+    bool isSet() const { return set_; }
 
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-// A table with three recorded rows, so an import that fails shows.
-void recordThree(const PanelRig &rig)
-{
-    for (int i = 0; i < 3; ++i)
-        rig.click(Button::Record);
-}
+private:
+    struct rlimit saved_ {};
+    bool set_ = false;
+};
+#endif
 
 } // namespace
 
@@ -143,14 +159,13 @@ void FileFaultsTest::saveThatFailsKeepsEverything()
 {
     QFETCH(QString, how);
     PanelRig rig(Edition::Chinese(), PanelRig::Show::Shown);
-    for (int i = 0; i < 20; ++i)
-        rig.click(Button::Record);
+    Record(rig, 20);
     const QByteArray recorded = rig.program().actionText;
     QCOMPARE(recorded.size(), 20 * 15);
 
     const QString target = dir_.filePath(QStringLiteral("actions-") + how);
     const QByteArray old = "90,90,90,90\r\n";
-    QVERIFY(writeFile(target, old));
+    WriteFile(target, old);
 
     testing::ModalCloser closer;
     onlyTheProgramsBoxes(closer);
@@ -165,19 +180,13 @@ void FileFaultsTest::saveThatFailsKeepsEverything()
         QVERIFY(QDir(target).isEmpty());
     } else {
 #ifdef Q_OS_UNIX
-        // A full disk, as root sees one too: no file may grow past 100 bytes.
-        // The signal the limit raises keeps its usual effect of ending the
-        // process: the save itself must keep it from doing so.
-        struct rlimit saved {};
-        QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
-        struct rlimit small = saved;
-        small.rlim_cur = 100;
-        QVERIFY(std::signal(SIGXFSZ, SIG_DFL) == SIG_DFL);
-        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
-        savePath(rig, target);
-        setrlimit(RLIMIT_FSIZE, &saved);
+        {
+            const FileSizeLimit limit(100);
+            QVERIFY(limit.isSet());
+            savePath(rig, target);
+        }
         // The old file is still there, whole.
-        QCOMPARE(readFile(target), old);
+        QCOMPARE(ContentOf(target), old);
         QCOMPARE(QDir(dir_.path()).entryList(QDir::Files).filter(QStringLiteral("size-limit")).size(), 1);
 #endif
     }
@@ -187,7 +196,7 @@ void FileFaultsTest::saveThatFailsKeepsEverything()
     QCOMPARE(rig.program().actionText, recorded);
     const QString good = dir_.filePath(QStringLiteral("good-") + how);
     savePath(rig, good);
-    QCOMPARE(readFile(good), recorded);
+    QCOMPARE(ContentOf(good), recorded);
     QCOMPARE(closer.texts().size(), 1);
 }
 
@@ -209,10 +218,10 @@ void FileFaultsTest::unreadableImportLeavesTable()
     QFETCH(QString, path);
     if (path == QLatin1String("empty")) {
         path = dir_.filePath(QStringLiteral("empty"));
-        QVERIFY(writeFile(path, {}));
+        WriteFile(path, {});
     }
     PanelRig rig(Edition::English(), PanelRig::Show::Shown);
-    recordThree(rig);
+    Record(rig, 3); // so an import that fails shows
     const QList<RowCells> before = rig.table();
     testing::ModalCloser closer;
     importPath(rig, path);
@@ -229,7 +238,7 @@ void FileFaultsTest::importOfFifoDoesNotWaitForWriter()
     const QString fifo = dir_.filePath(QStringLiteral("pipe"));
     QCOMPARE(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     PanelRig rig(Edition::Chinese(), PanelRig::Show::Shown);
-    recordThree(rig);
+    Record(rig, 3); // so an import that fails shows
     const QList<RowCells> before = rig.table();
 
     // Should the import block waiting for someone to write, this rescues it
@@ -264,18 +273,15 @@ void FileFaultsTest::importUnderAFileSizeLimitGoesOn()
     // The file dialog writes the toolkit's settings as it closes; past the
     // limit that write must fail, not end the program.
     const QString path = dir_.filePath(QStringLiteral("import-under-limit"));
-    QVERIFY(writeFile(path, "81,101,81,121\r\n"));
+    WriteFile(path, "81,101,81,121\r\n");
     PanelRig rig(Edition::Chinese(), PanelRig::Show::Shown);
-    recordThree(rig);
+    Record(rig, 3); // so an import that fails shows
 
-    struct rlimit saved {};
-    QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    struct rlimit small = saved;
-    small.rlim_cur = 10;
-    QVERIFY(std::signal(SIGXFSZ, SIG_DFL) == SIG_DFL);
-    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
-    importPath(rig, path);
-    setrlimit(RLIMIT_FSIZE, &saved);
+    {
+        const FileSizeLimit limit(10);
+        QVERIFY(limit.isSet());
+        importPath(rig, path);
+    }
 
     QCOMPARE(rig.row(1), (RowCells{"81", "101", "81", "121"}));
     QCOMPARE(rig.grid()->GetCell(2, 1), QByteArray("80"));
@@ -351,7 +357,7 @@ void FileFaultsTest::binaryImportLandsByteForByte()
         noise[i + 1] = '\n';
     }
     const QString path = dir_.filePath(QStringLiteral("noise.bin"));
-    QVERIFY(writeFile(path, noise));
+    WriteFile(path, noise);
 
     PanelRig rig(Edition::Chinese(), PanelRig::Show::Shown);
     importPath(rig, path);

@@ -8,6 +8,7 @@
 #include "panel/panel.h"
 #include "platform/runtime.h"
 #include "platform/window.h"
+#include "support/child.h"
 #include "support/rig.h"
 #include "support/xserver.h"
 
@@ -95,27 +96,9 @@ int runScenario(int argc, char **argv, const QString &scenario)
     return code;
 }
 
-struct Ended {
-    bool finished = false;
-    QProcess::ExitStatus status = QProcess::CrashExit;
-    int code = -1;
-    QByteArray out, err;
-};
+using testing::Ended;
 
-Ended waitForEnd(QProcess &process)
-{
-    Ended e;
-    e.finished = process.waitForFinished(kPatienceMs);
-    if (!e.finished) {
-        process.kill();
-        process.waitForFinished(5000);
-    }
-    e.status = process.exitStatus();
-    e.code = process.exitCode();
-    e.out = process.readAllStandardOutput();
-    e.err = process.readAllStandardError();
-    return e;
-}
+Ended waitForEnd(QProcess &process) { return testing::WaitForEnd(process, kPatienceMs); }
 
 QString binaryPath(bool english)
 {

@@ -12,7 +12,6 @@
 #include "support/pty_device.h"
 #include "support/rig.h"
 
-#include <QLabel>
 #include <QProcess>
 #include <QSet>
 #include <QTimer>
@@ -26,8 +25,6 @@ using platform::EditBox;
 using platform::SuperBar;
 
 namespace {
-
-const Edition &editionOf(bool english) { return english ? Edition::English() : Edition::Chinese(); }
 
 // Watches the window being built: the first time the window sends a named
 // limit box, speed box or slider an event (it applies fonts, styles and
@@ -184,11 +181,9 @@ void StartupTest::windowCreationOrder()
 {
     QFETCH(bool, english);
     QFETCH(int, delay);
-    testing::PtyDevice arm;
-    testing::ScopedResolver resolver({{1, arm.path()}});
     QApplication::setPalette(QPalette()); // whatever an earlier start left
-
-    Panel program(editionOf(english));
+    testing::PanelRig rig(testing::PanelRig::EditionOf(english), testing::PanelRig::LeftToProgramStart{});
+    Panel &program = rig.program();
     // Left over from nothing in a real start; here they show that window
     // creation clears them before it writes any limit.
     program.recordCount = 7;
@@ -207,23 +202,21 @@ void StartupTest::windowCreationOrder()
     };
     QList<Seen> seen;
     tracer.onEvent = [&](QObject *) {
-        platform::Window *w = program.window();
         Seen s;
-        // The window's only status bar, port and table.
-        auto *bar = w->findChild<platform::StatusBar *>();
+        platform::StatusBar *bar = rig.statusBar();
         s.paneCount = bar->PaneCount();
         s.pane = s.paneCount > 0 ? bar->PaneText(0) : QString();
         s.delay = program.stepDelayMs;
         s.recordCount = program.recordCount;
         s.stopRequested = program.stopRequested;
         s.portOpen = program.portOpen;
-        auto *port = w->findChild<platform::SerialPort *>();
+        platform::SerialPort *port = rig.serialPort();
         s.baud = port->BaudRate();
         s.portOpenNow = port->IsOpen();
-        s.firstTitle = w->findChild<platform::EGrid *>()->GetCell(0, 1);
+        s.firstTitle = rig.grid()->GetCell(0, 1);
         s.button = QApplication::palette().color(QPalette::Button);
         for (int k = 1; k <= 4; ++k)
-            s.labels.append(w->Control<QLabel>(testing::PositionLabelName(k))->text());
+            s.labels.append(rig.positionText(k));
         seen.append(s);
     };
     program.LoadStartWindow(false);
@@ -243,7 +236,7 @@ void StartupTest::windowCreationOrder()
                                testing::SliderName(4) + " -> 120 in 120..179",
                                LimitBoxName(8) + " := 170",
                            }));
-    const Edition &edition = editionOf(english);
+    const Edition &edition = testing::PanelRig::EditionOf(english);
     for (const Seen &s : seen) {
         QCOMPARE(s.button, QColor(0xE0, 0xDF, 0xE3)); // the silver style came first
         QCOMPARE(s.recordCount, 0);                   // then the flags and count
@@ -258,7 +251,7 @@ void StartupTest::windowCreationOrder()
     }
     // The base's handler wrote its label; the labels step has not run yet.
     QCOMPARE(seen.last().labels, (QStringList{"标签", "标签", "标签", "120"}));
-    QCOMPARE(arm.takeSent(), QByteArray());
+    QCOMPARE(rig.arm().takeSent(), QByteArray());
 }
 
 void StartupTest::programStartRunsLoopAndEndsOnce_data()
@@ -279,7 +272,7 @@ void StartupTest::programStartRunsLoopAndEndsOnce()
     char name[] = "armpanel";
     char *argv[] = {name, nullptr};
     platform::Runtime runtime(argc, argv); // uses the test's application object
-    Panel program(editionOf(english));
+    Panel program(testing::PanelRig::EditionOf(english));
 
     bool ranInLoop = false;
     bool shown = false;

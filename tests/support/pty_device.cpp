@@ -2,7 +2,6 @@
 
 #include "platform/serialport.h"
 
-#include <QDeadlineTimer>
 
 #include <cerrno>
 
@@ -49,11 +48,8 @@ PtyDevice::PtyDevice()
 
 PtyDevice::~PtyDevice()
 {
-    stop_ = true;
-    wakeReader();
-    if (reader_.joinable())
-        reader_.join();
-    for (int fd : {master_, slave_, opens_, wakeup_[0], wakeup_[1]})
+    vanish();
+    for (int fd : {opens_, wakeup_[0], wakeup_[1]})
         if (fd >= 0)
             ::close(fd);
 }
@@ -197,16 +193,6 @@ int PtyDevice::holdSlave()
 QByteArray PtyDevice::take()
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    QByteArray out;
-    out.swap(received_);
-    return out;
-}
-
-QByteArray PtyDevice::takeAtLeast(qsizetype count, int timeoutMs)
-{
-    std::unique_lock<std::mutex> lock(mutex_);
-    arrived_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                      [&] { return received_.size() >= count; });
     QByteArray out;
     out.swap(received_);
     return out;

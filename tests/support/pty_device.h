@@ -34,9 +34,6 @@ public:
 
     // Everything received so far, and forget it.
     QByteArray take();
-    // Waits until at least `count` bytes have arrived (or the time is up),
-    // then takes everything.
-    QByteArray takeAtLeast(qsizetype count, int timeoutMs = 2000);
     // Exactly what the program's completed writes have put on the line, and
     // forget it: what the reader has taken so far plus what still waits on
     // the master, read here and now. A send returns only once its bytes have

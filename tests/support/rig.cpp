@@ -9,8 +9,8 @@
 #include "platform/statusbar.h"
 #include "platform/superbar.h"
 #include "platform/window.h"
+#include "support/toolkit_part.h"
 
-#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -41,7 +41,6 @@ QString LimitBoxName(int k) { return QStringLiteral("编辑框%1").arg(k); }
 
 namespace {
 QString labelName(int n) { return QStringLiteral("标签%1").arg(n); }
-QString frameName(int n) { return QStringLiteral("分组框%1").arg(n); }
 } // namespace
 
 const panel::Edition &PanelRig::EditionOf(bool english)
@@ -52,12 +51,8 @@ const panel::Edition &PanelRig::EditionOf(bool english)
 PanelRig::PanelRig(bool english, Show show, Port port) : PanelRig(EditionOf(english), show, port) {}
 
 PanelRig::PanelRig(const panel::Edition &edition, Show show, Port port)
-    : arm_(std::make_unique<PtyDevice>()),
-      resolver_(std::make_unique<ScopedResolver>(std::map<int, QString>{{1, arm_->path()}})),
-      program_(std::make_unique<panel::Panel>(edition))
+    : PanelRig(edition, LeftToProgramStart{})
 {
-    if (!arm_->ok())
-        qWarning("no pseudo-terminal for the arm");
     program_->LoadStartWindow(show == Show::Shown);
     if (show == Show::Shown && !QTest::qWaitForWindowExposed(window()))
         qWarning("the panel's window was not exposed");
@@ -65,16 +60,7 @@ PanelRig::PanelRig(const panel::Edition &edition, Show show, Port port)
         click(Button::Port);
 }
 
-PanelRig::~PanelRig()
-{
-    // The program goes first: its port lets go of the device before the
-    // device itself goes.
-    program_.reset();
-    resolver_.reset();
-    arm_.reset();
-}
-
-bool PanelRig::english() const { return program_->edition().id == panel::Edition::Id::English; }
+PanelRig::~PanelRig() = default;
 
 platform::Window *PanelRig::window() const { return program_->window(); }
 
@@ -86,22 +72,14 @@ template <class T> T *PanelRig::named(const QString &name) const
 platform::SuperBar *PanelRig::slider(int k) const { return named<platform::SuperBar>(SliderName(k)); }
 QLabel *PanelRig::positionLabel(int k) const { return named<QLabel>(labelName(k)); }
 QString PanelRig::positionText(int k) const { return positionLabel(k)->text(); }
-QLabel *PanelRig::servoNameLabel(int k) const { return named<QLabel>(labelName(5 + k)); }
 platform::EditBox *PanelRig::limitBox(int k) const { return named<platform::EditBox>(LimitBoxName(k)); }
 platform::EditBox *PanelRig::speedBox() const { return named<platform::EditBox>(LimitBoxName(9)); }
 platform::EditBox *PanelRig::cyclesBox() const { return named<platform::EditBox>(LimitBoxName(10)); }
-QLabel *PanelRig::portLabel() const { return named<QLabel>(labelName(5)); }
-QLabel *PanelRig::speedLabel() const { return named<QLabel>(labelName(10)); }
-QLabel *PanelRig::cyclesLabel() const { return named<QLabel>(labelName(11)); }
 platform::ComboBox *PanelRig::portList() const { return named<platform::ComboBox>(QStringLiteral("组合框1")); }
 QPushButton *PanelRig::button(Button role) const { return named<QPushButton>(NameOf(role)); }
 platform::EGrid *PanelRig::grid() const { return named<platform::EGrid>(QStringLiteral("高级表格1")); }
 platform::StatusBar *PanelRig::statusBar() const { return named<platform::StatusBar>(QStringLiteral("状态条1")); }
 QString PanelRig::statusText() const { return statusBar()->PaneText(0); }
-QLabel *PanelRig::picture() const { return named<QLabel>(QStringLiteral("图片框1")); }
-QGroupBox *PanelRig::portFrame() const { return named<QGroupBox>(frameName(1)); }
-QGroupBox *PanelRig::actionFrame() const { return named<QGroupBox>(frameName(2)); }
-QGroupBox *PanelRig::servoFrame() const { return named<QGroupBox>(frameName(3)); }
 platform::SerialPort *PanelRig::serialPort() const { return named<platform::SerialPort>(QStringLiteral("端口1")); }
 platform::SaveDialog *PanelRig::saveDialog() const
 {
@@ -121,24 +99,21 @@ void PanelRig::click(Button role) const
     QTest::mouseClick(target, Qt::LeftButton);
 }
 
-QLineEdit *PanelRig::field(platform::EditBox *box)
-{
-    // The line edit the operator types into is the box's focus proxy.
-    return qobject_cast<QLineEdit *>(box->focusProxy());
-}
-
 void PanelRig::type(platform::EditBox *box, const QString &text)
 {
-    field(box)->selectAll();
-    QTest::keyClicks(field(box), text);
+    // The keys go to the line edit inside the box, as the operator's do.
+    QLineEdit *field = ToolkitPart<QLineEdit>(box);
+    field->selectAll();
+    QTest::keyClicks(field, text);
 }
 
 void PanelRig::paste(platform::EditBox *box, const QString &text)
 {
     // What a paste does to a line edit: the clipboard's text replaces the
     // selection, as one edit by the operator.
-    field(box)->selectAll();
-    field(box)->insert(text);
+    QLineEdit *field = ToolkitPart<QLineEdit>(box);
+    field->selectAll();
+    field->insert(text);
 }
 
 void PanelRig::keyOnSlider(int k, int key, int times) const
@@ -201,7 +176,5 @@ PanelRig::PanelRig(const panel::Edition &edition, LeftToProgramStart)
     if (!arm_->ok())
         qWarning("no pseudo-terminal for the arm");
 }
-
-QString PositionLabelName(int k) { return labelName(k); }
 
 } // namespace testing

@@ -25,10 +25,7 @@
 #include <memory>
 
 class QLabel;
-class QLineEdit;
 class QPushButton;
-class QGroupBox;
-class QWidget;
 
 namespace platform {
 class ComboBox;
@@ -80,7 +77,6 @@ public:
     PanelRig &operator=(const PanelRig &) = delete;
 
     static const panel::Edition &EditionOf(bool english);
-    bool english() const;
 
     // The arm: the pseudo-terminal behind COM1.
     PtyDevice &arm() { return *arm_; }
@@ -101,25 +97,16 @@ public:
     platform::SuperBar *baseSlider() const { return slider(Servo::Base); }
     QLabel *positionLabel(int k) const; // the readout beside slider k
     QString positionText(int k) const;
-    QLabel *servoNameLabel(int k) const;
     // Limit box k, 1 to 8: 2s - 1 is servo s's minimum, 2s its maximum.
     platform::EditBox *limitBox(int k) const;
     platform::EditBox *minimumBox(Servo servo) const { return limitBox(2 * int(servo) - 1); }
-    platform::EditBox *maximumBox(Servo servo) const { return limitBox(2 * int(servo)); }
     platform::EditBox *speedBox() const;
     platform::EditBox *cyclesBox() const;
-    QLabel *portLabel() const;
-    QLabel *speedLabel() const;
-    QLabel *cyclesLabel() const;
     platform::ComboBox *portList() const;
     QPushButton *button(Button role) const; // nullptr where the edition has none
     platform::EGrid *grid() const;
     platform::StatusBar *statusBar() const;
     QString statusText() const; // the one pane's text
-    QLabel *picture() const;
-    QGroupBox *portFrame() const;
-    QGroupBox *servoFrame() const;
-    QGroupBox *actionFrame() const;
     platform::SerialPort *serialPort() const;
     platform::SaveDialog *saveDialog() const;
 
@@ -128,9 +115,6 @@ public:
 
     // The operator's moves.
     void click(Button role) const;
-    // The line edit inside a limit, speed or cycles box: what the operator
-    // types into and what assistive tools read.
-    static QLineEdit *field(platform::EditBox *box);
     // Selects the whole text and types over it, key by key.
     static void type(platform::EditBox *box, const QString &text);
     // Selects the whole text and pastes over it: one change.
@@ -161,6 +145,9 @@ public:
 private:
     template <class T> T *named(const QString &name) const;
 
+    // Made in this order and so taken down the other way round: the
+    // program first, so its port lets go of the device before the device
+    // itself goes.
     std::unique_ptr<PtyDevice> arm_;
     std::unique_ptr<ScopedResolver> resolver_;
     std::unique_ptr<panel::Panel> program_;
@@ -171,7 +158,5 @@ private:
 QString NameOf(Button role);
 QString SliderName(int k);
 QString LimitBoxName(int k);
-// The readout beside slider k, 1 to 4.
-QString PositionLabelName(int k);
 
 } // namespace testing

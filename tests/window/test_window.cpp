@@ -238,8 +238,6 @@ QString describe(const QString &name, const QString &kind, const QString &parent
         .arg(shown ? "yes" : "no");
 }
 
-const Edition &editionOf(bool english) { return english ? Edition::English() : Edition::Chinese(); }
-
 // The named control that holds `w` (the port list's field belongs to the list).
 QString controlName(QWidget *w, const Window *window)
 {
@@ -280,14 +278,8 @@ Window *activated(const PanelRig &rig)
     return rig.window();
 }
 
-// Puts the keyboard focus on a control the way a click would (the port
-// list's field takes it for the list).
-void focusOn(QWidget *control)
-{
-    if (auto *combo = qobject_cast<QComboBox *>(control); combo && combo->lineEdit())
-        control = combo->lineEdit();
-    control->setFocus(Qt::MouseFocusReason);
-}
+// Puts the keyboard focus on a control the way a click would.
+void focusOn(QWidget *control) { control->setFocus(Qt::MouseFocusReason); }
 
 QString focused(const Window *w) { return controlName(w->focusWidget(), w); }
 
@@ -583,7 +575,7 @@ void WindowTest::controlsAsBuilt()
     QFETCH(bool, english);
     // Built straight from the description: what the window holds before the
     // program's creation handler writes anything.
-    Window w(panel::WindowDescription(editionOf(english)));
+    Window w(panel::WindowDescription(PanelRig::EditionOf(english)));
 
     QStringList expected, actual;
     for (const Expect &e : expectedControls(english)) {
@@ -632,7 +624,7 @@ void WindowTest::storedSettings_data() { controlsAsBuilt_data(); }
 void WindowTest::storedSettings()
 {
     QFETCH(bool, english);
-    Window w(panel::WindowDescription(editionOf(english)));
+    Window w(panel::WindowDescription(PanelRig::EditionOf(english)));
 
     for (QPushButton *button : w.findChildren<QPushButton *>()) {
         QVERIFY2(!button->isDefault() && !button->autoDefault(), qPrintable(button->objectName()));
@@ -752,7 +744,7 @@ void WindowTest::fonts_data() { controlsAsBuilt_data(); }
 void WindowTest::fonts()
 {
     QFETCH(bool, english);
-    Window w(panel::WindowDescription(editionOf(english)));
+    Window w(panel::WindowDescription(PanelRig::EditionOf(english)));
     const QFont standard = platform::DefaultGuiFont();
 
     QStringList mismatches;

@@ -173,8 +173,10 @@ def check_png(name, width, height, opaque=False):
             fail(name, f"only {dark} dark pixels: the figure looks missing")
 
 
-PNGS = ["icon.png", "slider1_left.png", "slider1_right.png", "slider1_thumb.png",
-        "slider1_track.png"]
+# The PNGs the program uses: name, width, height, whether every pixel is opaque.
+PNGS = [("icon.png", 128, 128, True), ("slider1_left.png", 16, 16, False),
+        ("slider1_right.png", 16, 16, False), ("slider1_thumb.png", 32, 16, False),
+        ("slider1_track.png", 8, 16, False)]
 
 
 def same_pixels(name, first, second):
@@ -218,16 +220,13 @@ def same_bytes(name, first, second):
 if root == "--same-pixels":
     first, second = sys.argv[2], sys.argv[3]
     same_bytes("arm.bmp", first, second)
-    for name in PNGS:
+    for name, _, _, _ in PNGS:
         same_pixels(name, first, second)
     done = f"the images in {first} and {second} are the same pictures"
 else:
     check_bmp("arm.bmp", 470, 339)
-    check_png("icon.png", 128, 128, opaque=True)
-    check_png("slider1_left.png", 16, 16)
-    check_png("slider1_right.png", 16, 16)
-    check_png("slider1_thumb.png", 32, 16)
-    check_png("slider1_track.png", 8, 16)
+    for name, w, h, opaque in PNGS:
+        check_png(name, w, h, opaque=opaque)
     done = f"all images in {root} look right"
 
 if problems:
